@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/keyinjector.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Test backend: records every key event it is asked to send.
+class RecordingKeyInjector : public KeyInjector
+{
+public:
+    struct Event
+    {
+        int virtualKey;
+        bool keyUp;
+        bool operator==(const Event& other) const { return virtualKey == other.virtualKey && keyUp == other.keyUp; }
+    };
+
+    void keyEvent(std::uint8_t virtualKey, bool keyUp) override { events.append({virtualKey, keyUp}); }
+    std::string name() const override { return "recording"; }
+
+    // The events as text, "down A2 up 53 ...", for readable test failures.
+    QString toString() const
+    {
+        QStringList parts;
+        for (const Event& e : events)
+            parts << (e.keyUp ? QStringLiteral("up ") : QStringLiteral("down ")) +
+                         QStringLiteral("%1").arg(e.virtualKey, 2, 16, QLatin1Char('0')).toUpper();
+        return parts.join(QLatin1Char(' '));
+    }
+
+    QVector<Event> events;
+};
