@@ -1,0 +1,218 @@
+#include "platform/x11/xtestkeyinjector.h"
+
+#include <QtGlobal>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <bitset>
+#include <cstdlib>
+#include <type_traits>
+
+static_assert(std::is_same<KeySym, unsigned long>::value, "the header hands out keysyms as unsigned long");
+
+struct XTestKeyInjector::Private
+{
+    Display* display = nullptr;
+    std::array<KeyCode, 256> keycodes{};
+    // Keys this connection pressed and has not released yet.
+    std::bitset<256> held;
+
+    void loadKeycodes()
+    {
+        for (unsigned int virtualKey = 0; virtualKey < keycodes.size(); ++virtualKey) {
+            keycodes[virtualKey] = 0;
+            for (KeySym keysym : keysymCandidates(static_cast<std::uint8_t>(virtualKey))) {
+                keycodes[virtualKey] = XKeysymToKeycode(display, keysym);
+                if (keycodes[virtualKey] != 0)
+                    break;
+            }
+        }
+    }
+
+    // Nothing is selected on this connection, so the only events arriving are the
+    // mapping changes that every client gets (a layout switch, for one). Draining
+    // them here also keeps the queue from growing.
+    void followMappingChanges()
+    {
+        bool changed = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify && event.xmapping.request != MappingPointer) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                changed = true;
+            }
+        }
+        if (changed)
+            loadKeycodes();
+    }
+};
+
+std::unique_ptr<XTestKeyInjector> XTestKeyInjector::open(const char* displayName, std::string* problem)
+{
+    auto fail = [problem](const std::string& reason) {
+        if (problem)
+            *problem = reason;
+        return nullptr;
+    };
+
+    const char* name = displayName ? displayName : std::getenv("DISPLAY");
+    if (!name || !*name)
+        return fail("no X display is available (DISPLAY is not set). Start Keyweave inside your X11 desktop session.");
+    const std::string quoted = std::string("\"") + name + "\"";
+
+    Display* display = XOpenDisplay(name);
+    if (!display)
+        return fail("the X display " + quoted +
+                    " cannot be reached. Start Keyweave inside your X11 desktop session, where DISPLAY names a "
+                    "running X server.");
+
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(display);
+        return fail("the X display " + quoted +
+                    " does not offer the XTest extension, through which keys are typed. Enable XTest in the "
+                    "X server's configuration.");
+    }
+
+    auto d = std::make_unique<Private>();
+    d->display = display;
+    d->loadKeycodes();
+    return std::unique_ptr<XTestKeyInjector>(new XTestKeyInjector(std::move(d)));
+}
+
+XTestKeyInjector::XTestKeyInjector(std::unique_ptr<Private> d)
+    : d(std::move(d))
+{}
+
+XTestKeyInjector::~XTestKeyInjector()
+{
+    if (d->held.any()) {
+        qDebug("XTest: releasing %zu key(s) still held down", d->held.count());
+        for (unsigned int keycode = 0; keycode < d->held.size(); ++keycode) {
+            if (d->held.test(keycode))
+                XTestFakeKeyEvent(d->display, keycode, False, CurrentTime);
+        }
+    }
+    XCloseDisplay(d->display);
+}
+
+void XTestKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
+{
+    d->followMappingChanges();
+    const KeyCode keycode = d->keycodes[virtualKey];
+    if (keycode == 0) {
+        qDebug("XTest: no key for virtual-key code 0x%02X, %s skipped", virtualKey, keyUp ? "key-up" : "key-down");
+        return;
+    }
+    XTestFakeKeyEvent(d->display, keycode, keyUp ? False : True, CurrentTime);
+    // Sent at once, so that events leave in call order and none waits in the buffer.
+    XFlush(d->display);
+    d->held.set(keycode, !keyUp);
+}
+
+std::string XTestKeyInjector::name() const
+{
+    return "XTest";
+}
+
+unsigned int XTestKeyInjector::keycodeFor(std::uint8_t virtualKey)
+{
+    d->followMappingChanges();
+    return d->keycodes[virtualKey];
+}
+
+std::vector<unsigned long> XTestKeyInjector::keysymCandidates(std::uint8_t virtualKey)
+{
+    // Letters, digits, function keys and the keypad digits come in runs.
+    if (virtualKey >= 0x41 && virtualKey <= 0x5A)
+        return {static_cast<KeySym>(XK_a + (virtualKey - 0x41))};
+    if (virtualKey >= 0x30 && virtualKey <= 0x39)
+        return {static_cast<KeySym>(XK_0 + (virtualKey - 0x30))};
+    if (virtualKey >= 0x70 && virtualKey <= 0x7B)
+        return {static_cast<KeySym>(XK_F1 + (virtualKey - 0x70))};
+    if (virtualKey >= 0x60 && virtualKey <= 0x69)
+        return {static_cast<KeySym>(XK_KP_0 + (virtualKey - 0x60))};
+
+    switch (virtualKey) {
+    case 0x08:
+        return {XK_BackSpace};
+    case 0x09:
+        return {XK_Tab};
+    case 0x0D:
+        return {XK_Return};
+    case 0x13:
+        return {XK_Pause};
+    case 0x1B:
+        return {XK_Escape};
+    case 0x20:
+        return {XK_space};
+    case 0x21:
+        return {XK_Prior};
+    case 0x22:
+        return {XK_Next};
+    case 0x23:
+        return {XK_End};
+    case 0x24:
+        return {XK_Home};
+    case 0x25:
+        return {XK_Left};
+    case 0x26:
+        return {XK_Up};
+    case 0x27:
+        return {XK_Right};
+    case 0x28:
+        return {XK_Down};
+    case 0x2C:
+        return {XK_Print};
+    case 0x2D:
+        return {XK_Insert};
+    case 0x2E:
+        return {XK_Delete};
+    case 0x5B:
+        return {XK_Super_L};
+    case 0x5C:
+        return {XK_Super_R};
+    case 0x6A:
+        return {XK_KP_Multiply};
+    case 0x6B:
+        return {XK_KP_Add};
+    case 0x6D:
+        return {XK_KP_Subtract};
+    case 0x6E:
+        return {XK_KP_Decimal};
+    case 0x6F:
+        return {XK_KP_Divide};
+    case 0x91:
+        return {XK_Scroll_Lock};
+    case 0xA0:
+        return {XK_Shift_L};
+    case 0xA1:
+        return {XK_Shift_R};
+    case 0xA2:
+        return {XK_Control_L};
+    case 0xA3:
+        return {XK_Control_R};
+    case 0xA4:
+        return {XK_Alt_L};
+    case 0xA5:
+        // Layouts with AltGr put ISO_Level3_Shift on the right Alt key; Alt_R is
+        // still preferred wherever a key carries it.
+        return {XK_Alt_R, XK_ISO_Level3_Shift};
+    case 0xBB:
+        // The main keyboard's "+" key: on US layouts it carries `equal` unshifted
+        // and `plus` shifted, on others `plus` unshifted while `equal` sits on a
+        // digit. Looking up `plus` first finds the right key on both.
+        return {XK_plus, XK_equal};
+    case 0xBD:
+        return {XK_minus};
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/keyinjector.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Keyboard backend for X11 through the XTest extension, on a display connection of
+// its own. Each virtual-key code is sent as the key of the running server that
+// carries the matching X keysym, so the user's keyboard layout decides the physical
+// key just as it does for the Windows code. Keys it leaves held down are released
+// when it is destroyed, because the X server keeps XTest keys pressed after the
+// connection is gone.
+class XTestKeyInjector : public KeyInjector
+{
+public:
+    // Connects to `displayName`, or to the display that DISPLAY names when it is
+    // null. Returns null when there is no display, it cannot be reached or it lacks
+    // XTest; `problem` (if given) then says why, in words for the user.
+    static std::unique_ptr<XTestKeyInjector> open(const char* displayName, std::string* problem);
+
+    ~XTestKeyInjector() override;
+    XTestKeyInjector(const XTestKeyInjector&) = delete;
+    XTestKeyInjector& operator=(const XTestKeyInjector&) = delete;
+
+    void keyEvent(std::uint8_t virtualKey, bool keyUp) override;
+    std::string name() const override;
+
+    // The X keysyms that stand for a virtual-key code of the key table, best first;
+    // empty for any other code.
+    static std::vector<unsigned long> keysymCandidates(std::uint8_t virtualKey);
+
+    // The keycode that the code is sent as on the server's current keyboard
+    // mapping; 0 when the server has no key for it.
+    unsigned int keycodeFor(std::uint8_t virtualKey);
+
+private:
+    struct Private;
+    explicit XTestKeyInjector(std::unique_ptr<Private> d);
+
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,389 @@
+// Types through the XTest backend into a plain Xlib window of the test X server and
+// checks what the window receives, the way a focused application would.
+#include "platform/keyinjectorfactory.h"
+#include "platform/x11/xtestkeyinjector.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QThread>
+#include <QVector>
+#include <QtTest>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace {
+
+struct SeenKey
+{
+    bool press;
+    unsigned int keycode;
+    KeySym keysym; // group 1, level 1: what the key types without modifiers
+};
+
+QString describe(const SeenKey& key)
+{
+    return QStringLiteral("%1 %2").arg(key.press ? "press" : "release",
+                                       key.keysym == NoSymbol ? "NoSymbol" : XKeysymToString(key.keysym));
+}
+
+QStringList describe(const QVector<SeenKey>& keys)
+{
+    QStringList result;
+    for (const SeenKey& key : keys)
+        result << describe(key);
+    return result;
+}
+
+// A bare top-level window that holds the keyboard focus and records its key events.
+class KeyWindow
+{
+public:
+    ~KeyWindow()
+    {
+        if (m_display) {
+            if (m_window)
+                XDestroyWindow(m_display, m_window);
+            XCloseDisplay(m_display);
+        }
+    }
+
+    QString open()
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return QStringLiteral("cannot open display %1").arg(qgetenv("DISPLAY").constData());
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 200, 100, 0, 0, 0);
+        XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
+        XMapRaised(m_display, m_window);
+        if (!waitFor(MapNotify))
+            return QStringLiteral("window was not mapped");
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        if (!waitFor(FocusIn))
+            return QStringLiteral("window did not get the focus");
+        return QString();
+    }
+
+    Display* display() const { return m_display; }
+
+    void discardPending()
+    {
+        XSync(m_display, False);
+        while (XPending(m_display) > 0)
+            handleNext();
+        m_seen.clear();
+    }
+
+    // Waits for `count` key events, then `graceMs` longer so that surplus events show.
+    QVector<SeenKey> receive(int count, int graceMs = 0)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_seen.size() < count && timer.elapsed() < 3000)
+            pollOnce();
+        timer.restart();
+        while (timer.elapsed() < graceMs)
+            pollOnce();
+        QVector<SeenKey> seen = m_seen;
+        m_seen.clear();
+        return seen;
+    }
+
+private:
+    void pollOnce()
+    {
+        if (XPending(m_display) > 0)
+            handleNext();
+        else
+            QThread::msleep(1);
+    }
+
+    int handleNext()
+    {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == MappingNotify)
+            XRefreshKeyboardMapping(&event.xmapping);
+        if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == m_window) {
+            m_seen.append({event.type == KeyPress, event.xkey.keycode,
+                           XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(event.xkey.keycode), 0, 0)});
+        }
+        return event.type;
+    }
+
+    bool waitFor(int type)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3000) {
+            if (XPending(m_display) > 0) {
+                if (handleNext() == type)
+                    return true;
+            } else {
+                QThread::msleep(1);
+            }
+        }
+        return false;
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    QVector<SeenKey> m_seen;
+};
+
+bool isKeyDown(Display* display, unsigned int keycode)
+{
+    char keys[32];
+    XQueryKeymap(display, keys);
+    return (keys[keycode / 8] >> (keycode % 8)) & 1;
+}
+
+} // namespace
+
+class tst_XTestInjection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void factoryChoosesXTest();
+    void sequences_data();
+    void sequences();
+    void everyTableKeyReachesTheWindow_data();
+    void everyTableKeyReachesTheWindow();
+    void followsKeyboardMappingChanges();
+    void releasesHeldKeysWhenDestroyed();
+
+private:
+    void inject(const QStringList& events);
+
+    KeyWindow m_window;
+    std::unique_ptr<XTestKeyInjector> m_injector;
+};
+
+void tst_XTestInjection::initTestCase()
+{
+    const QString windowProblem = m_window.open();
+    QVERIFY2(windowProblem.isEmpty(), qPrintable(windowProblem));
+    std::string problem;
+    m_injector = XTestKeyInjector::open(nullptr, &problem);
+    QVERIFY2(m_injector, problem.c_str());
+}
+
+void tst_XTestInjection::init()
+{
+    m_window.discardPending();
+}
+
+// "down A2" / "up 53": one key event of a virtual-key code given in hex.
+void tst_XTestInjection::inject(const QStringList& events)
+{
+    for (const QString& event : events) {
+        const QStringList parts = event.split(QLatin1Char(' '));
+        m_injector->keyEvent(static_cast<std::uint8_t>(parts.at(1).toUInt(nullptr, 16)), parts.at(0) == "up");
+    }
+}
+
+void tst_XTestInjection::factoryChoosesXTest()
+{
+    const KeyInjectorChoice choice = createKeyInjector();
+    QVERIFY(choice.injector);
+    QCOMPARE(choice.injector->name(), std::string("XTest"));
+    QVERIFY2(choice.problem.isEmpty(), qPrintable(choice.problem));
+}
+
+void tst_XTestInjection::sequences_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("L_Ctrl+KEY_S") << QStringList{"down A2", "down 53", "up 53", "up A2"}
+                                  << QStringList{"press Control_L", "press s", "release s", "release Control_L"};
+    QTest::newRow("R_Shift+F5") << QStringList{"down A1", "down 74", "up 74", "up A1"}
+                                << QStringList{"press Shift_R", "press F5", "release F5", "release Shift_R"};
+    QTest::newRow("R_Ctrl+R_Alt+L_Win") << QStringList{"down A3", "down A5", "down 5B", "up 5B", "up A5", "up A3"}
+                                        << QStringList{"press Control_R", "press Alt_R",   "press Super_L",
+                                                       "release Super_L", "release Alt_R", "release Control_R"};
+    QTest::newRow("L_Alt+L_Shift+R_Win") << QStringList{"down A4", "down A0", "down 5C", "up 5C", "up A0", "up A4"}
+                                         << QStringList{"press Alt_L",     "press Shift_L",   "press Super_R",
+                                                        "release Super_R", "release Shift_L", "release Alt_L"};
+    QTest::newRow("main keyboard +") << QStringList{"down BB", "up BB"} << QStringList{"press equal", "release equal"};
+    QTest::newRow("main keyboard -") << QStringList{"down BD", "up BD"} << QStringList{"press minus", "release minus"};
+    QTest::newRow("Numpad + and -") << QStringList{"down 6B", "up 6B", "down 6D", "up 6D"}
+                                    << QStringList{"press KP_Add", "release KP_Add", "press KP_Subtract",
+                                                   "release KP_Subtract"};
+    // Code 0 stands for an empty or unknown key; 0x10 (generic Shift) is in no table row.
+    QTest::newRow("codes without a key are skipped")
+        << QStringList{"down 00", "down 10", "down 74", "up 74", "up 10", "up 00"}
+        << QStringList{"press F5", "release F5"};
+}
+
+void tst_XTestInjection::sequences()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, expected);
+
+    inject(events);
+    QCOMPARE(describe(m_window.receive(expected.size(), 100)), expected);
+}
+
+void tst_XTestInjection::everyTableKeyReachesTheWindow_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("keysym");
+    // Keypad digits and the decimal point type their digit only with Num Lock on.
+    QTest::addColumn<bool>("numLockLevel");
+
+    struct Row
+    {
+        const char* name;
+        int code;
+        const char* keysym;
+    };
+    const Row rows[] = {
+        {"Esc", 0x1B, "Escape"},
+        {"Tab", 0x09, "Tab"},
+        {"L_Ctrl", 0xA2, "Control_L"},
+        {"L_Alt", 0xA4, "Alt_L"},
+        {"L_Shift", 0xA0, "Shift_L"},
+        {"L_Win", 0x5B, "Super_L"},
+        {"R_Ctrl", 0xA3, "Control_R"},
+        {"R_Alt", 0xA5, "Alt_R"},
+        {"R_Shift", 0xA1, "Shift_R"},
+        {"R_Win", 0x5C, "Super_R"},
+        {"Space", 0x20, "space"},
+        {"Enter", 0x0D, "Return"},
+        {"Arrow Left", 0x25, "Left"},
+        {"Arrow Right", 0x27, "Right"},
+        {"Arrow Up", 0x26, "Up"},
+        {"Arrow Down", 0x28, "Down"},
+        {"Scroll Lock", 0x91, "Scroll_Lock"},
+        {"Print Screen", 0x2C, "Print"},
+        {"Insert", 0x2D, "Insert"},
+        {"Pause/Break", 0x13, "Pause"},
+        {"Home", 0x24, "Home"},
+        {"End", 0x23, "End"},
+        {"Delete", 0x2E, "Delete"},
+        {"Page Up", 0x21, "Prior"},
+        {"Page Down", 0x22, "Next"},
+        {"-", 0xBD, "minus"},
+        {"+", 0xBB, "equal"},
+        {"Backspace", 0x08, "BackSpace"},
+        {"Numpad /", 0x6F, "KP_Divide"},
+        {"Numpad *", 0x6A, "KP_Multiply"},
+        {"Numpad -", 0x6D, "KP_Subtract"},
+        {"Numpad +", 0x6B, "KP_Add"},
+        {"Numpad .", 0x6E, "KP_Decimal"},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << row.code << QString(row.keysym) << (row.code == 0x6E);
+    for (int k = 0; k < 12; ++k)
+        QTest::addRow("F%d", k + 1) << 0x70 + k << QStringLiteral("F%1").arg(k + 1) << false;
+    for (int d = 0; d < 10; ++d)
+        QTest::addRow("KEY_%d", d) << 0x30 + d << QString::number(d) << false;
+    for (int l = 0; l < 26; ++l)
+        QTest::addRow("KEY_%c", 'A' + l) << 0x41 + l << QString(QChar('a' + l)) << false;
+    for (int d = 0; d < 10; ++d)
+        QTest::addRow("Numpad %d", d) << 0x60 + d << QStringLiteral("KP_%1").arg(d) << true;
+}
+
+void tst_XTestInjection::everyTableKeyReachesTheWindow()
+{
+    QFETCH(int, code);
+    QFETCH(QString, keysym);
+    QFETCH(bool, numLockLevel);
+
+    const KeySym expected = XStringToKeysym(qPrintable(keysym));
+    QVERIFY(expected != NoSymbol);
+    const unsigned int keycode = m_injector->keycodeFor(static_cast<std::uint8_t>(code));
+    QVERIFY2(keycode != 0, "no keycode on the test server");
+
+    m_injector->keyEvent(static_cast<std::uint8_t>(code), false);
+    m_injector->keyEvent(static_cast<std::uint8_t>(code), true);
+    const QVector<SeenKey> seen = m_window.receive(2);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY(seen.at(0).press);
+    QVERIFY(!seen.at(1).press);
+    QCOMPARE(seen.at(0).keycode, keycode);
+    QCOMPARE(seen.at(1).keycode, keycode);
+
+    Display* display = m_window.display();
+    const KeyCode received = static_cast<KeyCode>(keycode);
+    const KeySym plain = XkbKeycodeToKeysym(display, received, 0, 0);
+    if (numLockLevel && plain != expected)
+        QCOMPARE(XKeysymToString(XkbKeycodeToKeysym(display, received, 0, 1)), XKeysymToString(expected));
+    else
+        QCOMPARE(XKeysymToString(plain), XKeysymToString(expected));
+}
+
+void tst_XTestInjection::followsKeyboardMappingChanges()
+{
+    Display* display = m_window.display();
+    const unsigned int usual = m_injector->keycodeFor(0xBB);
+    QVERIFY(usual != 0);
+
+    // Put `plus` alone on a key without symbols, as a layout switch would move it.
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* map =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
+    int spare = 0;
+    for (int keycode = maxKeycode; keycode >= minKeycode && spare == 0; --keycode) {
+        const KeySym* syms = map + (keycode - minKeycode) * perKeycode;
+        if (std::all_of(syms, syms + perKeycode, [](KeySym s) { return s == NoSymbol; }))
+            spare = keycode;
+    }
+    XFree(map);
+    if (spare == 0)
+        QSKIP("the test server has no key without symbols");
+
+    KeySym plus = XK_plus;
+    XChangeKeyboardMapping(display, spare, 1, &plus, 1);
+    XSync(display, False);
+    m_injector->keyEvent(0xBB, false);
+    m_injector->keyEvent(0xBB, true);
+    const QVector<SeenKey> moved = m_window.receive(2);
+
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(display, spare, 1, &none, 1);
+    XSync(display, False);
+    m_injector->keyEvent(0xBB, false);
+    m_injector->keyEvent(0xBB, true);
+    const QVector<SeenKey> back = m_window.receive(2);
+
+    QCOMPARE(describe(moved), (QStringList{"press plus", "release plus"}));
+    QCOMPARE(moved.at(0).keycode, static_cast<unsigned int>(spare));
+    QCOMPARE(describe(back), (QStringList{"press equal", "release equal"}));
+    QCOMPARE(back.at(0).keycode, usual);
+}
+
+void tst_XTestInjection::releasesHeldKeysWhenDestroyed()
+{
+    std::string problem;
+    auto injector = XTestKeyInjector::open(nullptr, &problem);
+    QVERIFY2(injector, problem.c_str());
+    const unsigned int control = injector->keycodeFor(0xA2);
+    const unsigned int shift = injector->keycodeFor(0xA1);
+
+    // A release-then-press action leaves its keys down; only the shift key comes up again here.
+    injector->keyEvent(0xA2, false);
+    injector->keyEvent(0xA1, false);
+    injector->keyEvent(0xA1, true);
+    QCOMPARE(describe(m_window.receive(3)), (QStringList{"press Control_L", "press Shift_R", "release Shift_R"}));
+    QVERIFY(isKeyDown(m_window.display(), control));
+
+    injector.reset();
+    QCOMPARE(describe(m_window.receive(1, 100)), QStringList{"release Control_L"});
+    QVERIFY(!isKeyDown(m_window.display(), control));
+    QVERIFY(!isKeyDown(m_window.display(), shift));
+}
+
+QTEST_GUILESS_MAIN(tst_XTestInjection)
+#include "tst_xtestinjection.moc"
