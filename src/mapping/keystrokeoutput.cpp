@@ -1,0 +1,46 @@
+#include "mapping/keystrokeoutput.h"
+
+#include "mapping/cdatabase.h"
+#include "platform/keyinjector.h"
+
+#include <cstdint>
+
+void sendSourceAction(const CDatabase& database, int databaseindex, SourceAction action, KeyInjector& injector)
+{
+    if (databaseindex < 0 || databaseindex >= CDatabase::kEntryCount)
+        return;
+
+    if (action == SourceAction::Pressed) {
+        sendKeyAction(database, database.pressedKey1(databaseindex), database.pressedKey2(databaseindex),
+                      database.pressedKey3(databaseindex), database.pressedOrder(databaseindex), injector);
+    } else {
+        sendKeyAction(database, database.releasedKey1(databaseindex), database.releasedKey2(databaseindex),
+                      database.releasedKey3(databaseindex), database.releasedOrder(databaseindex), injector);
+    }
+}
+
+void sendKeyAction(const Ckeycodes& keys, int key1, int key2, int key3, int order, KeyInjector& injector)
+{
+    const int k[3] = {key1, key2, key3};
+    auto send = [&keys, &injector](int key, bool keyUp) {
+        if (key != 0)
+            injector.keyEvent(static_cast<std::uint8_t>(keys.keyCode(key) & 0xFF), keyUp);
+    };
+
+    switch (order) {
+    case PressRelease:
+        for (int i = 0; i < 3; ++i)
+            send(k[i], false);
+        for (int i = 2; i >= 0; --i)
+            send(k[i], true);
+        break;
+    case ReleasePress:
+        for (int i = 2; i >= 0; --i)
+            send(k[i], true);
+        for (int i = 0; i < 3; ++i)
+            send(k[i], false);
+        break;
+    default:
+        break;
+    }
+}
