@@ -1,0 +1,80 @@
+#pragma once
+
+#include "console/kaldenomessages.h"
+
+#include <QObject>
+
+class QTimer;
+typedef struct hid_device_ hid_device; // as hidapi declares it
+
+// The USB HID link to the console, and the only code that talks to it. While open it polls the
+// console every millisecond without blocking, turns each input report into one signal per
+// changed control, and sends LED, firmware version and switch state requests as output reports.
+// Everything runs on the GUI thread; connect to its signals directly.
+class kaldenocommunication : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr unsigned short kVendorId = 0x03EB;
+    static constexpr unsigned short kProductId = 0x2402;
+    // Report ID byte plus 8 message bytes. The installed hidapi cannot tell an opened device's
+    // report lengths, and the console's are this size in both directions.
+    static constexpr int kReportLength = 9;
+
+    explicit kaldenocommunication(QObject* parent = nullptr);
+    ~kaldenocommunication() override;
+
+    // The link is open exactly while it holds a device handle.
+    bool isOpen() const { return deviceHandle != nullptr; }
+
+public slots:
+    bool start();
+    bool stop();
+
+    // Each write returns 0 when the whole report went out, -1 when the link is closed or the
+    // write failed or was short.
+    int led_write(led_st led);
+    int led_blink_write(led_blink_st led);
+    int kaldeno_led_write(uchar lednr, uchar color);
+    int kaldeno_led_all_write(led_all_st leds);
+    int kaldeno_led_blink_write(uchar lednr, uchar color_on, uchar color_off, uchar blink_speed);
+    int kaldeno_firmware_version_request();
+    int kaldeno_switch_change_request();
+
+signals:
+    void RXled(int nPackets);
+    void press_stop_button();
+    void switch_pressed(int n);
+    void switch_released(int n);
+    void encoder_increment();
+    void encoder_decrement();
+    // The pointers of these three point into the receive buffer and are valid only while the
+    // signal is delivered.
+    void led_event(led_st* led);
+    void led_blink_event(led_blink_st* led);
+    void fimware_version(firmware_version_response_st* version);
+    void cue_pressed(int n);
+    void cue_released(int n);
+    void on_pressed(int n);
+    void on_released(int n);
+    void faderstart_pressed(int n);
+    void faderstart_released(int n);
+    void usb_controls_image_update(unsigned char* data);
+    void non_stop_pressed();
+    void non_stop_released();
+
+private slots:
+    void timerhandler();
+
+private:
+    int writeMessage(const unsigned char* message, int length);
+    void dispatchReport(unsigned char code);
+    void emitSwitchStateChanges();
+    void emitControl(int byte, int bit, bool pressed);
+
+    hid_device* deviceHandle = nullptr;
+    QTimer* pollTimer;
+    unsigned char rxBuffer[kReportLength] = {};
+    unsigned char previousState[kReportLength] = {};
+};

@@ -1,0 +1,292 @@
+// Opening and closing the console link, and the reports its write slots send.
+
+#include "console/kaldenocommunication.h"
+#include "fakehidapi.h"
+#include "modaldialogs.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using WriteCall = std::function<int(kaldenocommunication&)>;
+Q_DECLARE_METATYPE(WriteCall)
+
+namespace {
+
+const QByteArray kAllLedsOff = QByteArray::fromHex("00 04 02 ff 00 00 00 00 00");
+
+bool pollTimerActive(const kaldenocommunication& link)
+{
+    const QTimer* timer = link.findChild<QTimer*>();
+    return timer != nullptr && timer->isActive();
+}
+
+} // namespace
+
+class tst_KaldenoCommunication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startOpensConsoleAndPolls();
+    void startWithoutConsole_data();
+    void startWithoutConsole();
+    void writes_data();
+    void writes();
+    void writesOnClosedLink_data() { writes_data(); }
+    void writesOnClosedLink();
+    void writeResult_data();
+    void writeResult();
+    void stopClosesAndSwitchesLedsOff_data();
+    void stopClosesAndSwitchesLedsOff();
+    void stopOnClosedLink_data() { stopClosesAndSwitchesLedsOff_data(); }
+    void stopOnClosedLink();
+    void destructorSwitchesLedsOffTwice();
+    void failedReadEndsInStop();
+};
+
+void tst_KaldenoCommunication::init()
+{
+    FakeHidApi::reset();
+}
+
+void tst_KaldenoCommunication::cleanup()
+{
+    ModalDialogs::cancelPending();
+}
+
+void tst_KaldenoCommunication::startOpensConsoleAndPolls()
+{
+    FakeHidApi::setConsoleAttached(true);
+    kaldenocommunication link;
+    QVERIFY(!link.isOpen());
+    QVERIFY(!pollTimerActive(link));
+
+    QVERIFY(link.start());
+    QVERIFY(link.isOpen());
+    QVERIFY(FakeHidApi::isOpen());
+    QVERIFY(FakeHidApi::isNonBlocking());
+    const FakeHidApi::Calls calls = FakeHidApi::calls();
+    QCOMPARE(calls.openVendorId, static_cast<unsigned short>(0x03EB));
+    QCOMPARE(calls.openProductId, static_cast<unsigned short>(0x2402));
+    QVERIFY(!calls.openWithSerial);
+    QVERIFY(FakeHidApi::writtenReports().isEmpty());
+
+    // The poll timer picks up a report by itself.
+    QSignalSpy steps(&link, &kaldenocommunication::encoder_increment);
+    FakeHidApi::queueInputReport({0x02, 0xC6});
+    QTRY_COMPARE(steps.count(), 1);
+}
+
+void tst_KaldenoCommunication::startWithoutConsole_data()
+{
+    QTest::addColumn<bool>("withParentWidget");
+    QTest::newRow("parent widget") << true;
+    QTest::newRow("no parent") << false;
+}
+
+void tst_KaldenoCommunication::startWithoutConsole()
+{
+    QFETCH(bool, withParentWidget);
+    QWidget window;
+    kaldenocommunication link(withParentWidget ? &window : nullptr);
+
+    QWidget* boxParent = &window; // anything but what the box will report
+    auto box = ModalDialogs::answerNextModal([&boxParent](QWidget* widget) {
+        boxParent = widget->parentWidget();
+        auto* messageBox = qobject_cast<QMessageBox*>(widget);
+        if (messageBox != nullptr && messageBox->button(QMessageBox::Ok) != nullptr)
+            messageBox->button(QMessageBox::Ok)->click();
+        else
+            widget->close();
+    });
+    QVERIFY(!link.start());
+
+    QVERIFY(box->answered);
+    QCOMPARE(box->className, QStringLiteral("QMessageBox"));
+    QCOMPARE(box->title, QStringLiteral("Communication error"));
+    QCOMPARE(box->text, QStringLiteral("Zentmar Novalt console not found!\nMake sure the device is connected"));
+    QCOMPARE(box->icon, QMessageBox::Critical);
+    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(boxParent, withParentWidget ? &window : nullptr);
+    QVERIFY(!link.isOpen());
+    QVERIFY(!pollTimerActive(link));
+    QCOMPARE(FakeHidApi::calls().read, 0);
+}
+
+void tst_KaldenoCommunication::writes_data()
+{
+    QTest::addColumn<WriteCall>("write");
+    QTest::addColumn<QByteArray>("expected");
+
+    led_st led;
+    led.lednr = 7;
+    led.color = 3;
+    led_blink_st blink;
+    blink.lednr = 9;
+    blink.color_on = 2;
+    blink.color_off = 1;
+    blink.blink_speed = 2;
+    led_all_st all;
+    const unsigned char colors[] = {0x1b, 0xe4, 0x00, 0xff, 0x55, 0xaa};
+    std::copy(std::begin(colors), std::end(colors), std::begin(all.colors));
+
+    QTest::newRow("led_write") << WriteCall([led](kaldenocommunication& l) { return l.led_write(led); })
+                               << QByteArray::fromHex("00 04 02 07 03 00 00 00 00");
+    QTest::newRow("led_blink_write") << WriteCall([blink](kaldenocommunication& l) { return l.led_blink_write(blink); })
+                                     << QByteArray::fromHex("00 06 03 09 02 01 02 00 00");
+    QTest::newRow("kaldeno_led_write(5, 2)")
+        << WriteCall([](kaldenocommunication& l) { return l.kaldeno_led_write(5, 2); })
+        << QByteArray::fromHex("00 04 02 05 02 00 00 00 00");
+    QTest::newRow("kaldeno_led_write(255, 0)")
+        << WriteCall([](kaldenocommunication& l) { return l.kaldeno_led_write(255, 0); }) << kAllLedsOff;
+    QTest::newRow("kaldeno_led_all_write")
+        << WriteCall([all](kaldenocommunication& l) { return l.kaldeno_led_all_write(all); })
+        << QByteArray::fromHex("00 08 04 1b e4 00 ff 55 aa");
+    QTest::newRow("kaldeno_led_blink_write(24, 2, 1, 2)")
+        << WriteCall([](kaldenocommunication& l) { return l.kaldeno_led_blink_write(24, 2, 1, 2); })
+        << QByteArray::fromHex("00 06 03 18 02 01 02 00 00");
+    QTest::newRow("kaldeno_firmware_version_request")
+        << WriteCall([](kaldenocommunication& l) { return l.kaldeno_firmware_version_request(); })
+        << QByteArray::fromHex("00 02 41 00 00 00 00 00 00");
+    QTest::newRow("kaldeno_switch_change_request")
+        << WriteCall([](kaldenocommunication& l) { return l.kaldeno_switch_change_request(); })
+        << QByteArray::fromHex("00 02 45 00 00 00 00 00 00");
+}
+
+void tst_KaldenoCommunication::writes()
+{
+    QFETCH(WriteCall, write);
+    QFETCH(QByteArray, expected);
+
+    FakeHidApi::setConsoleAttached(true);
+    kaldenocommunication link;
+    QVERIFY(link.start());
+    QCOMPARE(write(link), 0);
+    QCOMPARE(FakeHidApi::writtenReports(), QVector<QByteArray>{expected});
+}
+
+void tst_KaldenoCommunication::writesOnClosedLink()
+{
+    QFETCH(WriteCall, write);
+
+    FakeHidApi::setConsoleAttached(true);
+    kaldenocommunication link;
+    QCOMPARE(write(link), -1);
+    QVERIFY(link.start());
+    QVERIFY(link.stop());
+    FakeHidApi::clearWrittenReports();
+    QCOMPARE(write(link), -1);
+    QCOMPARE(FakeHidApi::writtenReports(), QVector<QByteArray>());
+}
+
+void tst_KaldenoCommunication::writeResult_data()
+{
+    QTest::addColumn<int>("libraryResult");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("whole report") << int(FakeHidApi::kWriteWhole) << 0;
+    QTest::newRow("failed") << -1 << -1;
+    QTest::newRow("short by one") << 8 << -1;
+    QTest::newRow("nothing") << 0 << -1;
+}
+
+void tst_KaldenoCommunication::writeResult()
+{
+    QFETCH(int, libraryResult);
+    QFETCH(int, expected);
+
+    FakeHidApi::setConsoleAttached(true);
+    kaldenocommunication link;
+    QVERIFY(link.start());
+    FakeHidApi::setWriteResult(libraryResult);
+    QCOMPARE(link.kaldeno_led_write(5, 2), expected);
+    QCOMPARE(link.kaldeno_switch_change_request(), expected);
+    QVERIFY(link.isOpen());
+}
+
+void tst_KaldenoCommunication::stopClosesAndSwitchesLedsOff_data()
+{
+    QTest::addColumn<int>("exitResult");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("library shut down") << 0 << true;
+    QTest::newRow("library shutdown failed") << -1 << false;
+}
+
+void tst_KaldenoCommunication::stopClosesAndSwitchesLedsOff()
+{
+    QFETCH(int, exitResult);
+    QFETCH(bool, expected);
+
+    FakeHidApi::setConsoleAttached(true);
+    kaldenocommunication link;
+    QVERIFY(link.start());
+    FakeHidApi::setExitResult(exitResult);
+    QCOMPARE(link.stop(), expected);
+
+    QCOMPARE(FakeHidApi::writtenReports(), QVector<QByteArray>{kAllLedsOff});
+    QVERIFY(!link.isOpen());
+    QVERIFY(!FakeHidApi::isOpen());
+    QVERIFY(!pollTimerActive(link));
+    QCOMPARE(FakeHidApi::calls().close, 1);
+    QCOMPARE(FakeHidApi::calls().exit, 1);
+}
+
+void tst_KaldenoCommunication::stopOnClosedLink()
+{
+    QFETCH(int, exitResult);
+    QFETCH(bool, expected);
+
+    kaldenocommunication link;
+    FakeHidApi::setExitResult(exitResult);
+    QCOMPARE(link.stop(), expected);
+
+    QCOMPARE(FakeHidApi::writtenReports(), QVector<QByteArray>());
+    QVERIFY(!pollTimerActive(link));
+    QCOMPARE(FakeHidApi::calls().close, 0);
+    QCOMPARE(FakeHidApi::calls().exit, 1);
+
+    // Nothing is read from a closed link, even if its poll slot is run.
+    QVERIFY(QMetaObject::invokeMethod(&link, "timerhandler", Qt::DirectConnection));
+    QCOMPARE(FakeHidApi::calls().read, 0);
+}
+
+void tst_KaldenoCommunication::destructorSwitchesLedsOffTwice()
+{
+    FakeHidApi::setConsoleAttached(true);
+    auto link = std::make_unique<kaldenocommunication>();
+    QVERIFY(link->start());
+    link.reset();
+
+    QCOMPARE(FakeHidApi::writtenReports(), (QVector<QByteArray>{kAllLedsOff, kAllLedsOff}));
+    QVERIFY(!FakeHidApi::isOpen());
+    QCOMPARE(FakeHidApi::calls().exit, 1);
+}
+
+// An unplugged console shows up as a failed read; the owner answers the stop request by
+// closing the link, from inside the link's own poll.
+void tst_KaldenoCommunication::failedReadEndsInStop()
+{
+    FakeHidApi::setConsoleAttached(true);
+    kaldenocommunication link;
+    connect(&link, &kaldenocommunication::press_stop_button, &link, &kaldenocommunication::stop);
+    QSignalSpy receptions(&link, &kaldenocommunication::RXled);
+    QVERIFY(link.start());
+
+    FakeHidApi::queueReadFailure();
+    QTRY_VERIFY(!link.isOpen());
+    QCOMPARE(receptions.count(), 1);
+    QVERIFY(!FakeHidApi::isOpen());
+    QVERIFY(!pollTimerActive(link));
+    QCOMPARE(FakeHidApi::calls().readNull, 0);
+}
+
+QTEST_MAIN(tst_KaldenoCommunication)
+#include "tst_kaldenocommunication.moc"
