@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Renders the embedded pictures and icons from their SVG drawings in resources/svg/ into
+# resources/png/ and resources/ico/. The build does not run this: the rendered files are
+# committed next to their drawings. Run it after changing a drawing and commit both.
+#
+# Needs these Debian packages (not needed by the normal build):
+#   librsvg2-bin      rsvg-convert, SVG to PNG
+#   imagemagick       JPEG and multi-size ICO writing, PNG compression
+#   fonts-dejavu-core the face used by the lettering on the drawings
+# e.g. apt-get install librsvg2-bin imagemagick fonts-dejavu-core
+#
+# The LED images in resources/led/ are embedded as SVG and need no rendering.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+svg=$root/resources/svg
+res=$root/resources
+
+# Prefer ImageMagick's own binaries over any other "convert" on the PATH.
+im=""
+for candidate in magick convert-im6.q16 /usr/bin/convert; do
+    if command -v "$candidate" >/dev/null 2>&1; then
+        im=$candidate
+        break
+    fi
+done
+for tool in rsvg-convert "$im"; do
+    if [ -z "$tool" ] || ! command -v "$tool" >/dev/null 2>&1; then
+        echo "render-resources: missing tool; install librsvg2-bin imagemagick fonts-dejavu-core" >&2
+        exit 1
+    fi
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Date chunks and metadata would make every run a change in version control.
+im_png=(-strip -define "png:exclude-chunks=date,time" -define png:compression-level=9)
+
+# png <drawing> <width> <height> <output below resources/>
+png() {
+    mkdir -p "$(dirname "$res/$4")"
+    rsvg-convert -w "$2" -h "$3" "$svg/$1" -o "$tmp/out.png"
+    "$im" "$tmp/out.png" "${im_png[@]}" "PNG32:$res/$4"
+    echo "$4 ${2}x$3"
+}
+
+# jpg <drawing> <width> <height> <output> <colour behind transparent parts>
+jpg() {
+    mkdir -p "$(dirname "$res/$4")"
+    rsvg-convert -w "$2" -h "$3" "$svg/$1" -o "$tmp/out.png"
+    "$im" "$tmp/out.png" -background "$5" -flatten -strip -quality 85 -sampling-factor 4:2:0 \
+        -interlace none "$res/$4"
+    echo "$4 ${2}x$3"
+}
+
+# ico <output> <drawing>:<size>...: one icon file holding every size, each drawn from its drawing
+ico() {
+    local output=$1
+    shift
+    local images=()
+    for item in "$@"; do
+        local drawing=${item%%:*} size=${item##*:}
+        rsvg-convert -w "$size" -h "$size" "$svg/$drawing" -o "$tmp/ico-$size.png"
+        images+=("$tmp/ico-$size.png")
+    done
+    mkdir -p "$(dirname "$res/$output")"
+    "$im" "${images[@]}" -strip "$res/$output"
+    echo "$output ${*##*:}"
+}
+
+ico ico/KaldenoKeyboardIcon256x256.ico app_icon_small.svg:16 app_icon_small.svg:32 app_icon.svg:48 app_icon.svg:64 \
+    app_icon.svg:128 app_icon.svg:256
+png background.svg 1024 580 png/EmptyBackground.png
+jpg control_module.svg 880 4192 png/Kaldeno_knob_numbers.jpg '#11161c'
+png logo.svg 6208 1192 png/logo.png
+png plug_unplugged.svg 256 256 png/image002.png
+png plug_plugged.svg 256 256 png/image004.png
+png tray_offline.svg 256 256 png/kaldeno_offline.png
+png tray_online.svg 256 256 png/kaldeno_online.png
+png channel_switch_off.svg 31 31 png/Switches/no_effect/31x31/image001.png
+png channel_switch_lit.svg 31 31 png/Switches/no_effect/31x31/image006a.png
+png fader_start_off.svg 23 54 png/faderstart_klein_6.png
+png fader_start_lit.svg 23 54 png/faderstart_klein_6a.png
+png settings.svg 512 512 png/settings.png

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the embedded pictures, icons and LED images (":/resources/...", ":/icons/...").
+// They are compiled into the static core library, whose resource object the linker would
+// otherwise drop; call this before the first use. Calling it again is harmless.
+void keyweaveInitResources();

@@ -1,0 +1,220 @@
+#include "widgets/keyweaveresources.h"
+
+#include <QDirIterator>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QSet>
+#include <QSvgRenderer>
+#include <QtTest>
+
+// Lints the pictures we ship: every resource path that the forms, the tray and the LED widget
+// name must exist with the pixel size they are drawn for.
+class tst_Resources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pictureHasItsSize_data();
+    void pictureHasItsSize();
+    void iconsHoldEverySize_data();
+    void iconsHoldEverySize();
+    void ledImagesAreSmallValidSvg_data();
+    void ledImagesAreSmallValidSvg();
+    void nothingShippedBeyondTheNamedPaths();
+    void trayIconsDifferAtTraySize();
+    void controlModuleSwitchesSitUnderTheirButtons();
+};
+
+namespace {
+
+const QStringList kLedColours{"red", "green", "yellow", "grey", "orange", "purple", "blue", "black"};
+const QStringList kIcons{":/resources/ico/KaldenoKeyboardIcon256x256.ico", ":/icons/LOGO256x256.ico"};
+
+struct Picture
+{
+    const char* path;
+    QSize size;
+};
+
+const Picture kPictures[] = {
+    {":/resources/png/EmptyBackground.png", {1024, 580}},
+    {":/resources/png/Kaldeno_knob_numbers.jpg", {880, 4192}},
+    {":/resources/png/logo.png", {6208, 1192}},
+    {":/resources/png/image002.png", {256, 256}},
+    {":/resources/png/image004.png", {256, 256}},
+    {":/resources/png/kaldeno_offline.png", {256, 256}},
+    {":/resources/png/kaldeno_online.png", {256, 256}},
+    {":/resources/png/Switches/no_effect/31x31/image001.png", {31, 31}},
+    {":/resources/png/Switches/no_effect/31x31/image006a.png", {31, 31}},
+    {":/resources/png/faderstart_klein_6.png", {23, 54}},
+    {":/resources/png/faderstart_klein_6a.png", {23, 54}},
+    {":/resources/png/settings.png", {512, 512}},
+};
+
+// Top left corners of the 21 x 21 switch buttons and the encoder dial in the main window's
+// central widget; the control module picture label sits at 10,10.
+const QPoint kSwitchButtons[24] = {{56, 182}, {92, 182}, {56, 210},  {92, 210}, {56, 237}, {92, 237},
+                                   {56, 265}, {92, 265}, {56, 292},  {92, 292}, {56, 320}, {92, 320},
+                                   {56, 347}, {92, 347}, {56, 374},  {92, 374}, {47, 408}, {101, 408},
+                                   {47, 441}, {74, 441}, {101, 441}, {47, 475}, {74, 475}, {101, 475}};
+const QPoint kPictureLabel(10, 10);
+const QRect kEncoderDial(73, 151, 22, 22);
+
+int lightness(const QImage& image, const QPoint& point)
+{
+    return image.pixelColor(point).lightness();
+}
+
+} // namespace
+
+void tst_Resources::initTestCase()
+{
+    keyweaveInitResources();
+}
+
+void tst_Resources::pictureHasItsSize_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    for (const Picture& picture : kPictures) {
+        QTest::newRow(picture.path) << QString(picture.path) << picture.size;
+    }
+}
+
+void tst_Resources::pictureHasItsSize()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+
+    QImageReader reader(path);
+    QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+    QCOMPARE(reader.size(), size);
+    const QImage image = reader.read();
+    QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(image.size(), size);
+}
+
+void tst_Resources::iconsHoldEverySize_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString& path : kIcons) {
+        QTest::newRow(qPrintable(path)) << path;
+    }
+}
+
+void tst_Resources::iconsHoldEverySize()
+{
+    QFETCH(QString, path);
+
+    QImageReader reader(path, "ico");
+    QSet<int> sizes;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        QVERIFY(reader.jumpToImage(i));
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(QString("image %1: %2").arg(i).arg(reader.errorString())));
+        QCOMPARE(image.width(), image.height());
+        sizes.insert(image.width());
+    }
+    QCOMPARE(sizes, (QSet<int>{16, 32, 48, 64, 128, 256}));
+
+    // What the window and the About dialog actually use.
+    const QIcon icon(path);
+    QCOMPARE(icon.actualSize(QSize(256, 256)), QSize(256, 256));
+    QCOMPARE(icon.pixmap(16, 16).size(), QSize(16, 16));
+}
+
+void tst_Resources::ledImagesAreSmallValidSvg_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString& colour : kLedColours) {
+        QTest::newRow(qPrintable(colour)) << QString(":/resources/led/circle_%1.svg").arg(colour);
+    }
+}
+
+// The receive LED reloads its image on every repaint, so the files must stay small.
+void tst_Resources::ledImagesAreSmallValidSvg()
+{
+    QFETCH(QString, path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.size() <= 2560, qPrintable(QString("%1 bytes").arg(file.size())));
+    QSvgRenderer renderer(file.readAll());
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.defaultSize(), QSize(50, 50));
+}
+
+void tst_Resources::nothingShippedBeyondTheNamedPaths()
+{
+    QSet<QString> expected(kIcons.begin(), kIcons.end());
+    for (const Picture& picture : kPictures) {
+        expected.insert(picture.path);
+    }
+    for (const QString& colour : kLedColours) {
+        expected.insert(QString(":/resources/led/circle_%1.svg").arg(colour));
+    }
+
+    QSet<QString> shipped;
+    for (const QString& root : {QString(":/resources"), QString(":/icons")}) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            shipped.insert(it.next());
+        }
+    }
+    QCOMPARE(shipped, expected);
+}
+
+// The tray shows the link state at 16 to 22 pixels; the two icons must not blur into one.
+void tst_Resources::trayIconsDifferAtTraySize()
+{
+    for (int size : {16, 22}) {
+        const QImage offline = QImage(":/resources/png/kaldeno_offline.png")
+                                   .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_ARGB32);
+        const QImage online = QImage(":/resources/png/kaldeno_online.png")
+                                  .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QColor a = offline.pixelColor(x, y);
+                const QColor b = online.pixelColor(x, y);
+                difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            }
+        }
+        const double perPixel = double(difference) / (size * size);
+        QVERIFY2(perPixel > 60, qPrintable(QString("%1 px: mean difference %2").arg(size).arg(perPixel)));
+    }
+}
+
+// The switch buttons are laid over the control module picture: each must cover a switch cap,
+// with the cap's dark recess just outside the button, as the label scales the picture.
+void tst_Resources::controlModuleSwitchesSitUnderTheirButtons()
+{
+    QLabel label;
+    label.setGeometry(QRect(kPictureLabel, QSize(151, 541)));
+    label.setStyleSheet("image: url(:/resources/png/Kaldeno_knob_numbers.jpg);\n");
+    const QImage shown = label.grab().toImage();
+    QCOMPARE(shown.size(), QSize(151, 541));
+
+    for (int n = 1; n <= 24; ++n) {
+        const QRect button = QRect(kSwitchButtons[n - 1] - kPictureLabel, QSize(21, 21));
+        const QPoint centre = button.center();
+        const QString where = QString("switch %1").arg(n);
+        QVERIFY2(lightness(shown, centre) > 150, qPrintable(where + ": no cap under the button"));
+        for (const QPoint& outside : {QPoint(button.left() - 2, centre.y()), QPoint(button.right() + 2, centre.y()),
+                                      QPoint(centre.x(), button.top() - 2), QPoint(centre.x(), button.bottom() + 2)}) {
+            QVERIFY2(lightness(shown, outside) < 90,
+                     qPrintable(where + QString(": cap shows outside the button at %1,%2")
+                                            .arg(outside.x() + kPictureLabel.x())
+                                            .arg(outside.y() + kPictureLabel.y())));
+        }
+    }
+    const QRect dial = kEncoderDial.translated(-kPictureLabel);
+    QVERIFY2(lightness(shown, dial.center()) > 120, "no encoder knob under the dial");
+}
+
+QTEST_MAIN(tst_Resources)
+#include "tst_resources.moc"
