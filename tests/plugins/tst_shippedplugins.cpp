@@ -1,0 +1,99 @@
+#include "plugins/ckaldenoplugin.h"
+
+#include "modaldialogs.h"
+
+#include <QDir>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+
+// Every plugin file we ship in data/plugins must be accepted by the reader, and every function in
+// it must be reachable by its description and send keys of the key table.
+class TestShippedPlugins : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup() { ModalDialogs::cancelPending(); }
+    void allFilesAccepted();
+    void functions_data();
+    void functions();
+
+private:
+    QDir dataDir{QStringLiteral(KEYWEAVE_SOURCE_DIR "/data/plugins")};
+    QStringList shipped;
+};
+
+namespace {
+
+constexpr int kLastKeyIndex = 91;
+
+} // namespace
+
+void TestShippedPlugins::initTestCase()
+{
+    shipped = dataDir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QVERIFY2(!shipped.isEmpty(), qPrintable(dataDir.path()));
+}
+
+void TestShippedPlugins::allFilesAccepted()
+{
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok, 500);
+    const CKaldenoPlugin reader(nullptr, dataDir.path());
+
+    QVERIFY2(!box->answered, qPrintable(box->text));
+    QStringList listed;
+    for (const PluginFile& pluginFile : reader.pluginList())
+        listed.append(pluginFile.file.fileName());
+    QCOMPARE(listed, shipped);
+}
+
+void TestShippedPlugins::functions_data()
+{
+    QTest::addColumn<QString>("fileName");
+    for (const QString& fileName : qAsConst(shipped))
+        QTest::newRow(qPrintable(fileName)) << fileName;
+}
+
+void TestShippedPlugins::functions()
+{
+    QFETCH(QString, fileName);
+    const CKaldenoPlugin reader(nullptr, dataDir.path());
+    const auto found = std::find_if(reader.pluginList().cbegin(), reader.pluginList().cend(),
+                                    [&](const PluginFile& p) { return p.file.fileName() == fileName; });
+    QVERIFY(found != reader.pluginList().cend());
+    const PluginFile& pluginFile = *found;
+
+    QVERIFY(!CKaldenoPlugin::pluginName(pluginFile).trimmed().isEmpty());
+    QVERIFY(!CKaldenoPlugin::pluginVendor(pluginFile).trimmed().isEmpty());
+    QVERIFY(!CKaldenoPlugin::pluginVersion(pluginFile).trimmed().isEmpty());
+    const QStringList descriptions = CKaldenoPlugin::functionDescriptions(pluginFile);
+    QCOMPARE(CKaldenoPlugin::pluginFunctionCount(pluginFile), QString::number(descriptions.size()));
+
+    QSet<QString> seenDescriptions;
+    QSet<int> seenIds;
+    QSet<QString> seenShortcuts;
+    for (const QString& description : descriptions) {
+        // A repeated description would hide the later function from the lookup.
+        QVERIFY2(!description.trimmed().isEmpty(), qPrintable(fileName));
+        QVERIFY2(!seenDescriptions.contains(description), qPrintable(description));
+        seenDescriptions.insert(description);
+
+        PluginFunction function;
+        QVERIFY(CKaldenoPlugin::findFunction(pluginFile, description, function));
+        QVERIFY2(function.id > 0 && !seenIds.contains(function.id), qPrintable(description));
+        seenIds.insert(function.id);
+        QVERIFY2(function.key1 > 0, qPrintable(description));
+        for (const int key : {function.key1, function.key2, function.key3})
+            QVERIFY2(key >= 0 && key <= kLastKeyIndex, qPrintable(description));
+        // Two functions on one shortcut would both fire in the playout program.
+        const QString shortcut = QStringLiteral("%1+%2+%3").arg(function.key1).arg(function.key2).arg(function.key3);
+        QVERIFY2(!seenShortcuts.contains(shortcut), qPrintable(description));
+        seenShortcuts.insert(shortcut);
+    }
+}
+
+QTEST_MAIN(TestShippedPlugins)
+#include "tst_shippedplugins.moc"
