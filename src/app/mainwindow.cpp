@@ -1,0 +1,677 @@
+#include "app/mainwindow.h"
+
+#include "app/version.h"
+#include "dialogs/aboutdialog.h"
+#include "dialogs/dialog.h"
+#include "dialogs/learner.h"
+#include "dialogs/settingsdialog.h"
+#include "mapping/cdatabase.h"
+#include "mapping/controlsources.h"
+#include "mapping/cpreset.h"
+#include "mapping/keystrokeoutput.h"
+#include "platform/keyinjectorfactory.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+// Where the per-user settings are stored, together with the application name.
+const char kOrganizationName[] = "Keyweave";
+const char kOrganizationDomain[] = "keyweave.local";
+
+const char kTrayTitle[] = "Novalt KWR";
+const char kOfflineIcon[] = ":/resources/png/kaldeno_offline.png";
+const char kOnlineIcon[] = ":/resources/png/kaldeno_online.png";
+constexpr int kTrayMessageMs = 10000;
+constexpr int kRxLedMs = 60;
+constexpr int kNonStopBlinkMs = 500;
+constexpr int kSwitchCount = 24;
+constexpr int kMappingRows = 27;
+
+const char kFaderActiveStyle[] =
+    "background-image: url(:/resources/png/faderstart_klein_6a.png); background-color: rgb(0, 75, 132);";
+const char kFaderInactiveStyle[] =
+    "background-image: url(:/resources/png/faderstart_klein_6.png); background-color: rgb(0, 75, 132);";
+const char kSwitchActiveStyle[] = "background-image: url(:/resources/png/Switches/no_effect/31x31/image006a.png); "
+                                  "background-color: rgb(0, 75, 132);";
+const char kSwitchInactiveStyle[] = "background-image: url(:/resources/png/Switches/no_effect/31x31/image001.png); "
+                                    "background-color: rgb(0, 75, 132);";
+
+// Settings keys, in the order they are read and written.
+const char kKeyLoadPresetAtStartup[] = "LoadPresetAtStartup";
+const char kKeyStartupPreset[] = "StartupPreset";
+const char kKeyPresetDir[] = "PresetDir";
+const char kKeyAutoConnect[] = "AutoConnect";
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : MainWindow(parent, nullptr)
+{}
+
+MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    closingRequested = false;
+    ui->setupUi(this);
+
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganizationName));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(kOrganizationDomain));
+    QCoreApplication::setApplicationName(QString::fromLatin1(kKeyweaveApplicationName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kKeyweaveVersion));
+    // The window is hidden most of the time; closing a message box while it is hidden must not
+    // end the program. Only Exit quits (see closeEvent).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    ui->groupBox_5->hide();
+    ui->groupBox_6->hide();
+
+    trayMenu = new QMenu(QStringLiteral("MyMenu"), this);
+    QAction* exitAction = trayMenu->addAction(tr("Exit"));
+    connect(exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
+    trayIcon->setToolTip(QString::fromLatin1(kTrayTitle));
+    trayIcon->setContextMenu(trayMenu);
+    trayIcon->setVisible(true);
+
+    setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
+    setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
+
+    rxLedTimer = new QTimer(this);
+    rxLedTimer->setObjectName(QStringLiteral("rxLedTimer"));
+    nonStopTimer = new QTimer(this);
+    nonStopTimer->setObjectName(QStringLiteral("nonStopTimer"));
+    console = new kaldenocommunication(this);
+    database = new CDatabase(this);
+    preset = new CPreset(this, database);
+    plugin = new CKaldenoPlugin(this);
+
+    if (injector) {
+        keyInjector = std::move(injector);
+    } else {
+        KeyInjectorChoice choice = createKeyInjector();
+        keyInjector = std::move(choice.injector);
+        keyboardProblem = choice.problem;
+    }
+
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::systray_activated);
+    connect(trayIcon, &QSystemTrayIcon::messageClicked, this, &MainWindow::systray_click);
+    connect(database, &CDatabase::updateView, this, &MainWindow::updateVirtualKeyboardMappingView);
+    connect(ui->actionExit, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(console, &kaldenocommunication::switch_pressed, this, &MainWindow::kaldeno_switch_pressed);
+    connect(console, &kaldenocommunication::switch_released, this, &MainWindow::kaldeno_switch_released);
+    connect(console, &kaldenocommunication::encoder_increment, this, &MainWindow::kaldeno_encoder_increment);
+    connect(console, &kaldenocommunication::encoder_decrement, this, &MainWindow::kaldeno_encoder_decrement);
+    connect(console, &kaldenocommunication::RXled, this, &MainWindow::kaldeno_rx_led_on);
+    connect(console, &kaldenocommunication::cue_pressed, this, &MainWindow::kaldeno_cue_pressed);
+    connect(console, &kaldenocommunication::cue_released, this, &MainWindow::kaldeno_cue_released);
+    connect(console, &kaldenocommunication::on_pressed, this, &MainWindow::kaldeno_on_pressed);
+    connect(console, &kaldenocommunication::on_released, this, &MainWindow::kaldeno_on_released);
+    connect(console, &kaldenocommunication::faderstart_pressed, this, &MainWindow::kaldeno_faderstart_pressed);
+    connect(console, &kaldenocommunication::faderstart_released, this, &MainWindow::kaldeno_faderstart_released);
+    connect(console, &kaldenocommunication::led_event, this, &MainWindow::kaldeno_led_event);
+    connect(console, &kaldenocommunication::led_blink_event, this, &MainWindow::kaldeno_led_blink_event);
+    connect(console, &kaldenocommunication::fimware_version, this, &MainWindow::kaldeno_firmware_response);
+    connect(console, &kaldenocommunication::non_stop_pressed, this, &MainWindow::kaldeno_nonstop_pressed);
+    connect(console, &kaldenocommunication::non_stop_released, this, &MainWindow::kaldeno_nonstop_released);
+    connect(console, &kaldenocommunication::press_stop_button, this, &MainWindow::on_pushButton_clicked);
+    connect(console, &kaldenocommunication::usb_controls_image_update, this, &MainWindow::usb_controls_image_update);
+    connect(rxLedTimer, &QTimer::timeout, this, &MainWindow::kaldeno_rx_led_off);
+    connect(nonStopTimer, &QTimer::timeout, this, &MainWindow::nonstoptimer_handler);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(ui->actionLoadPreset, &QAction::triggered, preset, &CPreset::openPresetDialog);
+    connect(ui->actionSave_as, &QAction::triggered, preset, &CPreset::saveasPresetDialog);
+    connect(ui->actionSavePreset, &QAction::triggered, preset, &CPreset::savePresetDialog);
+    connect(ui->actionReset, &QAction::triggered, this, &MainWindow::actionReset);
+    connect(ui->actionPresets, &QAction::triggered, this, &MainWindow::open_settings_dialog);
+    connect(preset, &CPreset::sendFileName, this, &MainWindow::changeWindowTitle);
+
+    ui->RXled->setOnColor(QLed::Red);
+    ui->label_subtitle->setText(QStringLiteral("Keyweave V") + QString::fromLatin1(kKeyweaveVersion));
+    ui->label_nonstop->hide();
+
+    // Inserting the first item makes it current, which runs the selection slot with index 0.
+    ui->comboBox_plugin->addItem(QStringLiteral("- none -"));
+    for (const PluginFile& file : plugin->pluginList())
+        ui->comboBox_plugin->addItem(file.file.fileName());
+    if (plugin->pluginList().isEmpty())
+        ui->comboBox_plugin->setEnabled(false);
+
+    readApplicationSettings();
+    if (preset->LoadPresetAtStartup() && !preset->StartupPreset().isEmpty())
+        preset->openPreset(preset->StartupPreset());
+    updateVirtualKeyboardMappingView();
+    if (ui->actionAuto_Connect->isChecked())
+        on_pushButton_clicked();
+}
+
+MainWindow::~MainWindow()
+{
+    // The link first: its destructor switches the console's LEDs off and closes the device.
+    delete console;
+    console = nullptr;
+    delete ui;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    writeApplicationSettings();
+    if (closingRequested) {
+        event->accept();
+        emit applicationEnding();
+    } else {
+        event->ignore();
+        hide();
+    }
+}
+
+void MainWindow::closeApplication()
+{
+    closingRequested = true;
+    close();
+}
+
+void MainWindow::exitProgram()
+{
+    if (!database->isModified()) {
+        closeApplication();
+        return;
+    }
+    const auto answer =
+        QMessageBox::question(this, tr("Close"), tr("Do you want to save your changes?\n"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes) {
+        // Quitting after a cancelled or failed save would lose the changes: stay instead.
+        if (preset->savePresetDialog())
+            closeApplication();
+    } else if (answer == QMessageBox::No) {
+        closeApplication();
+    }
+}
+
+void MainWindow::actionReset()
+{
+    const auto answer =
+        QMessageBox::question(this, tr("Reset configuration"),
+                              tr("This operation resets the entire configuration\nSave current configuration?"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes) {
+        // The user wanted the mapping kept in a file first; without that file, keep the mapping.
+        if (preset->saveasPresetDialog())
+            database->reset();
+    } else if (answer == QMessageBox::No) {
+        database->reset();
+    }
+}
+
+void MainWindow::on_pushButton_clicked()
+{
+    if (!console->isOpen()) {
+        if (!console->start())
+            return;
+        usb_status_slot(1);
+        console->kaldeno_firmware_version_request();
+        ui->pushButton->setText(tr("STOP"));
+        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
+        updateVirtualKeyboardMappingView();
+        console->kaldeno_switch_change_request();
+    } else {
+        if (!console->stop())
+            return;
+        usb_status_slot(0);
+        ui->label_connect->setText(tr("Disconnected"));
+        ui->pushButton->setText(tr("START"));
+        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image002.png);"));
+        resetUsbButtons();
+        kaldeno_nonstop_released();
+    }
+}
+
+void MainWindow::usb_status_slot(int status)
+{
+    const QString title = QString::fromLatin1(kTrayTitle);
+    if (status == 0) {
+        trayIcon->showMessage(title, tr("Stopped"), QSystemTrayIcon::Information, kTrayMessageMs);
+        trayIcon->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
+    } else if (status == 1) {
+        trayIcon->showMessage(title, tr("Running"), QSystemTrayIcon::Information, kTrayMessageMs);
+        trayIcon->setIcon(QIcon(QString::fromLatin1(kOnlineIcon)));
+    }
+}
+
+void MainWindow::systray_activated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger)
+        show();
+}
+
+void MainWindow::systray_click()
+{
+    show();
+}
+
+void MainWindow::changeWindowTitle(QString filename)
+{
+    setWindowTitle(QFileInfo(filename).fileName() + QStringLiteral(" - ") +
+                   QString::fromLatin1(kKeyweaveApplicationName));
+}
+
+// --- Console events ------------------------------------------------------------------------
+
+void MainWindow::kaldeno_switch_pressed(int n)
+{
+    keystroke_source_pressed(n - 1);
+}
+
+void MainWindow::kaldeno_switch_released(int n)
+{
+    keystroke_source_released(n - 1);
+}
+
+void MainWindow::kaldeno_encoder_increment()
+{
+    keystroke_source_pressed(ControlSources::kEncoderIncrement - 1);
+}
+
+void MainWindow::kaldeno_encoder_decrement()
+{
+    keystroke_source_pressed(ControlSources::kEncoderDecrement - 1);
+}
+
+void MainWindow::kaldeno_led_event(led_st* /*led*/) {}
+
+void MainWindow::kaldeno_led_blink_event(led_blink_st* /*led*/) {}
+
+QPushButton* MainWindow::usbButton(int sourceNumber) const
+{
+    if (sourceNumber < ControlSources::kFirstUsbSource || sourceNumber > ControlSources::kSourceCount)
+        return nullptr;
+    const int offset = sourceNumber - ControlSources::kFirstUsbSource;
+    const int channel = offset / 3 + 1;
+    QPushButton* const buttons[3][4] = {
+        {ui->pushButton_faderstart_1, ui->pushButton_faderstart_2, ui->pushButton_faderstart_3,
+         ui->pushButton_faderstart_4},
+        {ui->pushButton_on_1, ui->pushButton_on_2, ui->pushButton_on_3, ui->pushButton_on_4},
+        {ui->pushButton_cue_1, ui->pushButton_cue_2, ui->pushButton_cue_3, ui->pushButton_cue_4},
+    };
+    return buttons[offset % 3][channel - 1];
+}
+
+void MainWindow::setUsbButtonActive(QPushButton* button, bool active)
+{
+    const bool fader = button->objectName().startsWith(QLatin1String("pushButton_faderstart_"));
+    if (fader)
+        button->setStyleSheet(QString::fromLatin1(active ? kFaderActiveStyle : kFaderInactiveStyle));
+    else
+        button->setStyleSheet(QString::fromLatin1(active ? kSwitchActiveStyle : kSwitchInactiveStyle));
+}
+
+void MainWindow::resetUsbButtons()
+{
+    for (int n = ControlSources::kFirstUsbSource; n <= ControlSources::kSourceCount; ++n)
+        setUsbButtonActive(usbButton(n), false);
+}
+
+// The USB channel slots restyle only the button of their own kind: a fader-start source given
+// to the CUE slot injects its keys but restyles nothing.
+namespace {
+bool isUsbKind(int n, ControlSources::UsbControl kind)
+{
+    return n >= ControlSources::kFirstUsbSource && n <= ControlSources::kSourceCount &&
+           (n - ControlSources::kFirstUsbSource) % 3 == static_cast<int>(kind);
+}
+} // namespace
+
+void MainWindow::kaldeno_cue_pressed(int n)
+{
+    keystroke_source_pressed(n - 1);
+    if (isUsbKind(n, ControlSources::UsbControl::Cue))
+        setUsbButtonActive(usbButton(n), true);
+}
+
+void MainWindow::kaldeno_cue_released(int n)
+{
+    keystroke_source_released(n - 1);
+    if (isUsbKind(n, ControlSources::UsbControl::Cue))
+        setUsbButtonActive(usbButton(n), false);
+}
+
+void MainWindow::kaldeno_on_pressed(int n)
+{
+    keystroke_source_pressed(n - 1);
+    if (isUsbKind(n, ControlSources::UsbControl::On))
+        setUsbButtonActive(usbButton(n), true);
+}
+
+void MainWindow::kaldeno_on_released(int n)
+{
+    keystroke_source_released(n - 1);
+    if (isUsbKind(n, ControlSources::UsbControl::On))
+        setUsbButtonActive(usbButton(n), false);
+}
+
+void MainWindow::kaldeno_faderstart_pressed(int n)
+{
+    keystroke_source_pressed(n - 1);
+    if (isUsbKind(n, ControlSources::UsbControl::FaderStart))
+        setUsbButtonActive(usbButton(n), true);
+}
+
+void MainWindow::kaldeno_faderstart_released(int n)
+{
+    keystroke_source_released(n - 1);
+    if (isUsbKind(n, ControlSources::UsbControl::FaderStart))
+        setUsbButtonActive(usbButton(n), false);
+}
+
+void MainWindow::usb_controls_image_update(unsigned char* data)
+{
+    // Bytes 6 and 7, bits 0 to 5: fader start, ON, CUE of channels 1-2 and 3-4.
+    for (int i = 0; i < 12; ++i) {
+        const unsigned char byte = data[6 + i / 6];
+        const bool active = (byte >> (i % 6)) & 1;
+        setUsbButtonActive(usbButton(ControlSources::kFirstUsbSource + i), active);
+    }
+    if (data[5] & 0x02)
+        nonStopTimer->start(kNonStopBlinkMs);
+    else
+        kaldeno_nonstop_released();
+}
+
+void MainWindow::kaldeno_nonstop_pressed()
+{
+    nonStopTimer->start(kNonStopBlinkMs);
+}
+
+void MainWindow::kaldeno_nonstop_released()
+{
+    nonStopTimer->stop();
+    ui->label_nonstop->hide();
+}
+
+void MainWindow::nonstoptimer_handler()
+{
+    ui->label_nonstop->setVisible(ui->label_nonstop->isHidden());
+}
+
+void MainWindow::kaldeno_rx_led_on(int /*nPackets*/)
+{
+    ui->RXled->setValue(true);
+    if (!rxLedTimer->isActive())
+        rxLedTimer->start(kRxLedMs);
+}
+
+void MainWindow::kaldeno_rx_led_off()
+{
+    rxLedTimer->stop();
+    ui->RXled->setValue(false);
+}
+
+void MainWindow::kaldeno_firmware_response(firmware_version_response_st* version)
+{
+    ui->label_connect->setText(QStringLiteral("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor));
+}
+
+int MainWindow::switchLedColor(int switchNumber) const
+{
+    const int index = switchNumber - 1;
+    const bool pressed =
+        database->pressedKey1(index) != 0 || database->pressedKey2(index) != 0 || database->pressedKey3(index) != 0;
+    const bool released =
+        database->releasedKey1(index) != 0 || database->releasedKey2(index) != 0 || database->releasedKey3(index) != 0;
+    return (pressed ? 2 : 0) | (released ? 1 : 0);
+}
+
+void MainWindow::updateControlSwitchLEDS()
+{
+    console->kaldeno_led_write(255, 0);
+    for (int n = 1; n <= kSwitchCount; ++n)
+        console->kaldeno_led_write(static_cast<uchar>(n), static_cast<uchar>(switchLedColor(n)));
+}
+
+void MainWindow::updateControlSwitchLEDS2()
+{
+    console->kaldeno_led_write(255, 0);
+    led_all_st leds{};
+    leds.length = 8;
+    leds.code = 0x04;
+    for (int n = 1; n <= kSwitchCount; ++n)
+        leds.colors[(n - 1) / 4] |= static_cast<uchar>(switchLedColor(n) << (2 * ((n - 1) % 4)));
+    console->kaldeno_led_all_write(leds);
+}
+
+// --- Keystroke output ----------------------------------------------------------------------
+
+void MainWindow::keystroke_source_pressed(int databaseindex)
+{
+    reportKeyboardProblemOnce();
+    sendSourceAction(*database, databaseindex, SourceAction::Pressed, *keyInjector);
+}
+
+void MainWindow::keystroke_source_released(int databaseindex)
+{
+    reportKeyboardProblemOnce();
+    sendSourceAction(*database, databaseindex, SourceAction::Released, *keyInjector);
+}
+
+void MainWindow::reportKeyboardProblemOnce()
+{
+    if (keyboardProblem.isEmpty() || keyboardProblemReported)
+        return;
+    keyboardProblemReported = true;
+    // Not modal: this runs inside the console poll, which must go on.
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kKeyweaveApplicationName), keyboardProblem,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+// --- Mapping view --------------------------------------------------------------------------
+
+void MainWindow::updateVirtualKeyboardMappingView()
+{
+    on_radioButton_control_toggled(ui->radioButton_control->isChecked());
+    updateControlSwitchLEDS2();
+}
+
+void MainWindow::on_radioButton_control_toggled(bool checked)
+{
+    // The USB channel group is never offered (its selector stays hidden and the database
+    // holds no entries for those sources), so only the control module rows are shown.
+    if (!checked)
+        return;
+    if (ui->radioButton_pressed->isChecked())
+        showControlPressedView();
+    else
+        showControlReleasedView();
+}
+
+void MainWindow::on_radioButton_pressed_toggled(bool checked)
+{
+    if (!ui->radioButton_control->isChecked())
+        return;
+    if (checked)
+        showControlPressedView();
+    else
+        showControlReleasedView();
+}
+
+void MainWindow::showControlPressedView()
+{
+    fillControlView(true);
+}
+
+void MainWindow::showControlReleasedView()
+{
+    fillControlView(false);
+}
+
+void MainWindow::fillControlView(bool pressed)
+{
+    auto label = [this](const char* kind, int row) {
+        return findChild<QLabel*>(QStringLiteral("label_%1_%2").arg(QLatin1String(kind)).arg(row));
+    };
+    auto rowShown = [pressed](int row) { return pressed || ControlSources::hasReleasedAction(row); };
+
+    for (int row = 1; row <= kMappingRows; ++row)
+        label("keymap", row)
+            ->setText(rowShown(row)
+                          ? (pressed ? ControlSources::pressedCaption(row) : ControlSources::releasedCaption(row))
+                          : QString());
+    for (int row = 1; row <= kMappingRows; ++row)
+        label("keystroke", row)
+            ->setText(!rowShown(row) ? QString()
+                      : pressed      ? pressedKeystrokeText(row - 1)
+                                     : releasedKeystrokeText(row - 1));
+    for (int row = 1; row <= kMappingRows; ++row)
+        label("function", row)
+            ->setText(!rowShown(row) ? QString()
+                      : pressed      ? pressedDescriptionText(row - 1)
+                                     : releasedDescriptionText(row - 1));
+    for (int row = 1; row <= kMappingRows; ++row) {
+        QString order;
+        if (rowShown(row)) {
+            const int value = pressed ? database->pressedOrder(row - 1) : database->releasedOrder(row - 1);
+            if (label("keystroke", row)->text() == QLatin1String("-"))
+                order = QStringLiteral("-");
+            else
+                order = value == 0 ? QStringLiteral("(P->R)") : QStringLiteral("(R->P)");
+        }
+        label("action", row)->setText(order);
+    }
+}
+
+QString MainWindow::keystrokeText(int key1, int key2, int key3) const
+{
+    QString text;
+    if (key1 != 0)
+        text += database->keyName(key1);
+    if (key2 != 0) {
+        if (key1 != 0)
+            text += QLatin1Char('+');
+        text += database->keyName(key2);
+    }
+    if (key3 != 0) {
+        if (key1 != 0 || key2 != 0)
+            text += QLatin1Char('+');
+        text += database->keyName(key3);
+    }
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString MainWindow::pressedKeystrokeText(int databaseindex) const
+{
+    return keystrokeText(database->pressedKey1(databaseindex), database->pressedKey2(databaseindex),
+                         database->pressedKey3(databaseindex));
+}
+
+QString MainWindow::releasedKeystrokeText(int databaseindex) const
+{
+    return keystrokeText(database->releasedKey1(databaseindex), database->releasedKey2(databaseindex),
+                         database->releasedKey3(databaseindex));
+}
+
+QString MainWindow::pressedDescriptionText(int databaseindex) const
+{
+    const QString text = database->pressedDescription(databaseindex);
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString MainWindow::releasedDescriptionText(int databaseindex) const
+{
+    const QString text = database->releasedDescription(databaseindex);
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+// --- Plugins, editor, learn ----------------------------------------------------------------
+
+void MainWindow::on_comboBox_plugin_currentIndexChanged(int index)
+{
+    ui->comboBox_learn->clear();
+    if (index <= 0) {
+        ui->lineEdit_name->clear();
+        ui->lineEdit_vendor->clear();
+        ui->lineEdit_version->clear();
+        ui->lineEdit_nfunctions->clear();
+        ui->groupBox_learn->setEnabled(false);
+        return;
+    }
+    const QList<PluginFile> files = plugin->pluginList();
+    if (index - 1 >= files.size())
+        return;
+    ui->groupBox_learn->setEnabled(true);
+    currentPlugin = files.at(index - 1);
+    ui->lineEdit_name->setText(CKaldenoPlugin::pluginName(currentPlugin));
+    ui->lineEdit_vendor->setText(CKaldenoPlugin::pluginVendor(currentPlugin));
+    ui->lineEdit_version->setText(CKaldenoPlugin::pluginVersion(currentPlugin));
+    ui->lineEdit_nfunctions->setText(CKaldenoPlugin::pluginFunctionCount(currentPlugin));
+    ui->comboBox_learn->addItems(CKaldenoPlugin::functionDescriptions(currentPlugin));
+}
+
+void MainWindow::openEditor(int databaseindex)
+{
+    const bool pluginSelected = ui->comboBox_plugin->currentIndex() != 0;
+    Dialog editor(this, databaseindex, database, &currentPlugin, pluginSelected);
+    editor.exec();
+}
+
+void MainWindow::on_pushButton_learn_clicked()
+{
+    const QString functionName = ui->comboBox_learn->currentText();
+    auto* learn = new learner(this, console, database, &currentPlugin, functionName);
+    console->kaldeno_led_blink_write(255, 2, 0, 1);
+    if (learn->exec() != QDialog::Accepted) {
+        // Rewrites every switch LED from the mapping, which ends the blinking; the
+        // unsaved-changes mark stays as it is.
+        database->setModified(database->isModified());
+    }
+    delete learn;
+}
+
+// --- Settings and About --------------------------------------------------------------------
+
+void MainWindow::readApplicationSettings()
+{
+    QSettings settings;
+    preset->setLoadPresetAtStartup(settings.value(QString::fromLatin1(kKeyLoadPresetAtStartup), false).toBool());
+    preset->setStartupPreset(settings.value(QString::fromLatin1(kKeyStartupPreset), QString()).toString());
+    preset->setPresetDir(settings.value(QString::fromLatin1(kKeyPresetDir), QString()).toString());
+    ui->actionAuto_Connect->setChecked(settings.value(QString::fromLatin1(kKeyAutoConnect), false).toBool());
+}
+
+void MainWindow::writeApplicationSettings()
+{
+    QSettings settings;
+    settings.setValue(QString::fromLatin1(kKeyLoadPresetAtStartup), preset->LoadPresetAtStartup());
+    settings.setValue(QString::fromLatin1(kKeyStartupPreset), preset->StartupPreset());
+    settings.setValue(QString::fromLatin1(kKeyPresetDir), preset->PresetDir());
+    settings.setValue(QString::fromLatin1(kKeyAutoConnect), ui->actionAuto_Connect->isChecked());
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qWarning() << "Could not write the settings to" << settings.fileName();
+}
+
+void MainWindow::open_settings_dialog()
+{
+    SettingsDialog dialog(this, preset);
+    dialog.exec();
+}
+
+void MainWindow::showAbout()
+{
+    AboutDialog about(nullptr);
+    about.exec();
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "console/kaldenocommunication.h"
+#include "plugins/ckaldenoplugin.h"
+
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class CDatabase;
+class CPreset;
+class KeyInjector;
+class QCloseEvent;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The application's spine: owns the console link, the mapping database, the preset manager,
+// the plugin reader, the tray icon and the keyboard backend, and wires them together. It
+// lives hidden in the tray; closing the window only hides it, and only Exit ends the program.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    // Uses `injector` for keystroke output instead of the backend the platform offers.
+    MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector);
+    ~MainWindow() override;
+
+signals:
+    // Exit was confirmed and the window has closed: the program should end now. The tray keeps
+    // the program alive otherwise (it does not quit when its last window closes).
+    void applicationEnding();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public slots:
+    void exitProgram();
+    void actionReset();
+    void on_pushButton_clicked();
+    void usb_status_slot(int status);
+    void systray_activated(QSystemTrayIcon::ActivationReason reason);
+    void systray_click();
+    void changeWindowTitle(QString filename);
+
+    // Console events and LED feedback.
+    void kaldeno_switch_pressed(int n);
+    void kaldeno_switch_released(int n);
+    void kaldeno_encoder_increment();
+    void kaldeno_encoder_decrement();
+    void kaldeno_led_event(led_st* led);
+    void kaldeno_led_blink_event(led_blink_st* led);
+    void kaldeno_cue_pressed(int n);
+    void kaldeno_cue_released(int n);
+    void kaldeno_on_pressed(int n);
+    void kaldeno_on_released(int n);
+    void kaldeno_faderstart_pressed(int n);
+    void kaldeno_faderstart_released(int n);
+    void usb_controls_image_update(unsigned char* data);
+    void kaldeno_nonstop_pressed();
+    void kaldeno_nonstop_released();
+    void kaldeno_rx_led_on(int nPackets);
+    void kaldeno_rx_led_off();
+    void kaldeno_firmware_response(firmware_version_response_st* version);
+    void nonstoptimer_handler();
+    void updateControlSwitchLEDS();
+    void updateControlSwitchLEDS2();
+
+    // Keystroke output.
+    void keystroke_source_pressed(int databaseindex);
+    void keystroke_source_released(int databaseindex);
+
+    // Mapping view.
+    void updateVirtualKeyboardMappingView();
+    void on_radioButton_control_toggled(bool checked);
+    void on_radioButton_pressed_toggled(bool checked);
+
+    // Plugin selection and quick learn.
+    void on_comboBox_plugin_currentIndexChanged(int index);
+    void on_pushButton_learn_clicked();
+
+    // Settings and About.
+    void open_settings_dialog();
+    void writeApplicationSettings();
+    void readApplicationSettings();
+    void showAbout();
+
+    // The switch buttons on the console picture open the editor at their source.
+    void on_pushButton_control_1_clicked() { openEditor(0); }
+    void on_pushButton_control_2_clicked() { openEditor(1); }
+    void on_pushButton_control_3_clicked() { openEditor(2); }
+    void on_pushButton_control_4_clicked() { openEditor(3); }
+    void on_pushButton_control_5_clicked() { openEditor(4); }
+    void on_pushButton_control_6_clicked() { openEditor(5); }
+    void on_pushButton_control_7_clicked() { openEditor(6); }
+    void on_pushButton_control_8_clicked() { openEditor(7); }
+    void on_pushButton_control_9_clicked() { openEditor(8); }
+    void on_pushButton_control_10_clicked() { openEditor(9); }
+    void on_pushButton_control_11_clicked() { openEditor(10); }
+    void on_pushButton_control_12_clicked() { openEditor(11); }
+    void on_pushButton_control_13_clicked() { openEditor(12); }
+    void on_pushButton_control_14_clicked() { openEditor(13); }
+    void on_pushButton_control_15_clicked() { openEditor(14); }
+    void on_pushButton_control_16_clicked() { openEditor(15); }
+    void on_pushButton_control_17_clicked() { openEditor(16); }
+    void on_pushButton_control_18_clicked() { openEditor(17); }
+    void on_pushButton_control_19_clicked() { openEditor(18); }
+    void on_pushButton_control_20_clicked() { openEditor(19); }
+    void on_pushButton_control_21_clicked() { openEditor(20); }
+    void on_pushButton_control_22_clicked() { openEditor(21); }
+    void on_pushButton_control_23_clicked() { openEditor(22); }
+    void on_pushButton_control_24_clicked() { openEditor(23); }
+
+public:
+    // For tests and the end-to-end harness: the objects the window owns.
+    kaldenocommunication* consoleLink() const { return console; }
+    CDatabase* mappingDatabase() const { return database; }
+    CPreset* presetManager() const { return preset; }
+    QSystemTrayIcon* systemTrayIcon() const { return trayIcon; }
+
+private:
+    void openEditor(int databaseindex);
+    void showControlPressedView();
+    void showControlReleasedView();
+    void fillControlView(bool pressed);
+    QString pressedKeystrokeText(int databaseindex) const;
+    QString releasedKeystrokeText(int databaseindex) const;
+    QString pressedDescriptionText(int databaseindex) const;
+    QString releasedDescriptionText(int databaseindex) const;
+    QString keystrokeText(int key1, int key2, int key3) const;
+    int switchLedColor(int switchNumber) const;
+    QPushButton* usbButton(int sourceNumber) const;
+    void setUsbButtonActive(QPushButton* button, bool active);
+    void resetUsbButtons();
+    void closeApplication();
+    void reportKeyboardProblemOnce();
+
+    Ui::MainWindow* ui = nullptr;
+    kaldenocommunication* console = nullptr;
+    CDatabase* database = nullptr;
+    CPreset* preset = nullptr;
+    CKaldenoPlugin* plugin = nullptr;
+    // The plugin chosen in comboBox_plugin: its file and parsed document.
+    PluginFile currentPlugin;
+    QTimer* rxLedTimer = nullptr;
+    QTimer* nonStopTimer = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QMenu* trayMenu = nullptr;
+    bool closingRequested = false;
+
+    std::unique_ptr<KeyInjector> keyInjector;
+    QString keyboardProblem; // why keys cannot be typed; empty when they can
+    bool keyboardProblemReported = false;
+};

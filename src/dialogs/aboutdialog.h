@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class AboutDialog;
+}
+
+// Shows the application's name, version and build date. Built for one modal run; it has no
+// buttons and is closed with the window's close button or Escape.
+class AboutDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
+
+    // The date this file was compiled, as "Aug 28 2019".
+    static QString buildDate();
+
+private:
+    std::unique_ptr<Ui::AboutDialog> ui;
+};

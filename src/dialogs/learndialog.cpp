@@ -1,0 +1,155 @@
+#include "dialogs/learndialog.h"
+#include "ui_learndialog.h"
+
+#include "console/kaldenocommunication.h"
+#include "mapping/cdatabase.h"
+#include "mapping/controlsources.h"
+#include "plugins/ckaldenoplugin.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr int kLastSwitch = 24;
+
+bool isFaderStart(int source)
+{
+    for (int channel = 1; channel <= ControlSources::kUsbChannelCount; ++channel) {
+        if (source == ControlSources::usbSource(channel, ControlSources::UsbControl::FaderStart))
+            return true;
+    }
+    return false;
+}
+
+// The name the user knows the control by: the entry name where there is an entry, else the
+// caption without its "(P)" mark.
+QString controlName(const CDatabase* database, int source)
+{
+    if (ControlSources::hasEntry(source))
+        return database->sourceName(ControlSources::databaseIndex(source));
+    QString caption = ControlSources::pressedCaption(source);
+    if (caption.endsWith(QLatin1String(" (P)")))
+        caption.chop(4);
+    return caption;
+}
+
+} // namespace
+
+LearnDialog::LearnDialog(QWidget* parent, kaldenocommunication* console, CDatabase* database, PluginFile* currentPlugin,
+                         const QString& functionName, int source)
+    : QDialog(parent)
+    , ui(new Ui::LearnDialog)
+    , currentPlugin(currentPlugin)
+    , database(database)
+    , functionName(functionName)
+    , console(console)
+    , source(source)
+{
+    ui->setupUi(this);
+
+    ui->label_function->setText(QLatin1Char('<') + functionName + QLatin1Char('>'));
+    ui->label_controlsignal->setText(QLatin1Char('<') + controlName(database, source) + QLatin1Char('>'));
+
+    // The encoder's steps have only a pressed action.
+    const bool singleEvent = source == ControlSources::kEncoderIncrement || source == ControlSources::kEncoderDecrement;
+    if (singleEvent)
+        ui->radioButton_pressed->setChecked(true);
+    ui->radioButton_pressed->setEnabled(!singleEvent);
+    ui->radioButton_released->setEnabled(!singleEvent);
+
+    if (isFaderStart(source)) {
+        ui->radioButton_pressed->setText(tr("Pressed   (fader UP)"));
+        ui->radioButton_released->setText(tr("Released  (fader DOWN)"));
+    } else {
+        ui->radioButton_pressed->setText(tr("Pressed"));
+        ui->radioButton_released->setText(tr("Released"));
+    }
+
+    if (!canStore()) {
+        ui->label_notice->setText(tr("This control cannot be mapped yet."));
+        ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+    }
+
+    if (console != nullptr)
+        console->kaldeno_led_write(kLedAll, kColourOff);
+    if (isSwitch())
+        blinkLearnedSwitch(ui->radioButton_pressed->isChecked());
+}
+
+LearnDialog::~LearnDialog() = default;
+
+void LearnDialog::reject()
+{
+    QDialog::reject();
+    requestRefresh();
+}
+
+void LearnDialog::on_buttonBox_accepted()
+{
+    PluginFunction function;
+    const bool found = currentPlugin != nullptr && CKaldenoPlugin::findFunction(*currentPlugin, functionName, function);
+    if (!found || !canStore()) {
+        // Nothing to store, but the LEDs must stop blinking.
+        requestRefresh();
+        return;
+    }
+
+    const int index = ControlSources::databaseIndex(source);
+    if (ui->radioButton_pressed->isChecked()) {
+        database->setPressedKey1(function.key1, index);
+        database->setPressedKey2(function.key2, index);
+        database->setPressedKey3(function.key3, index);
+        database->setPressedDescription(functionName, index);
+        database->setPressedOrder(false, index);
+    } else {
+        database->setReleasedKey1(function.key1, index);
+        database->setReleasedKey2(function.key2, index);
+        database->setReleasedKey3(function.key3, index);
+        database->setReleasedDescription(functionName, index);
+        database->setReleasedOrder(false, index);
+    }
+    refreshed = true;
+    database->setModified(true);
+}
+
+void LearnDialog::on_radioButton_pressed_toggled(bool checked)
+{
+    // LED numbers above 24 name no switch LED.
+    if (isSwitch())
+        blinkLearnedSwitch(checked);
+}
+
+void LearnDialog::on_buttonBox_rejected()
+{
+    // reject() has already asked for the refresh; this keeps Cancel's own handling in one place
+    // should the form's connections change.
+    requestRefresh();
+}
+
+bool LearnDialog::isSwitch() const
+{
+    return source >= 1 && source <= kLastSwitch;
+}
+
+bool LearnDialog::canStore() const
+{
+    return ControlSources::hasEntry(source);
+}
+
+void LearnDialog::blinkLearnedSwitch(bool pressed)
+{
+    if (console == nullptr)
+        return;
+    console->kaldeno_led_blink_write(static_cast<uchar>(source), pressed ? kColourPressed : kColourReleased, kColourOff,
+                                     kBlinkSpeedLearned);
+}
+
+void LearnDialog::requestRefresh()
+{
+    // The refresh rewrites the LEDs from the mapping; the modified flag keeps its value, so an
+    // unsaved change is still offered for saving at Exit.
+    if (refreshed)
+        return;
+    refreshed = true;
+    database->setModified(database->isModified());
+}

@@ -1,0 +1,55 @@
+#include "dialogs/settingsdialog.h"
+
+#include "mapping/cpreset.h"
+
+#include "ui_settingsdialog.h"
+
+#include <QFileDialog>
+
+SettingsDialog::SettingsDialog(QWidget* parent, CPreset* preset)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::SettingsDialog>())
+    , preset(preset)
+{
+    ui->setupUi(this);
+
+    ui->lineEdit_presetDir->setText(preset->PresetDir());
+    ui->lineEdit_startupPreset->setText(preset->StartupPreset());
+    ui->checkBox_startupPreset->setChecked(preset->LoadPresetAtStartup());
+    // setChecked() emits toggled only on a change; the start-up preset widgets
+    // must match the box either way.
+    on_checkBox_startupPreset_toggled(ui->checkBox_startupPreset->isChecked());
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+void SettingsDialog::on_checkBox_startupPreset_toggled(bool checked)
+{
+    if (!checked)
+        ui->lineEdit_startupPreset->clear();
+    ui->lineEdit_startupPreset->setEnabled(checked);
+    ui->pushButton_browseStartupPreset->setEnabled(checked);
+}
+
+void SettingsDialog::on_pushButton_browsePresetDir_clicked()
+{
+    const QString dir = QFileDialog::getExistingDirectory(this, tr("Open Directory"), QStringLiteral("/home"),
+                                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!dir.isEmpty())
+        ui->lineEdit_presetDir->setText(dir);
+}
+
+void SettingsDialog::on_pushButton_browseStartupPreset_clicked()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Select Startup Preset"), QString(), tr("Files (*.kwp)"));
+    if (!file.isEmpty())
+        ui->lineEdit_startupPreset->setText(file);
+}
+
+void SettingsDialog::on_buttonBox_accepted()
+{
+    preset->setPresetDir(ui->lineEdit_presetDir->text());
+    preset->setStartupPreset(ui->lineEdit_startupPreset->text());
+    preset->setLoadPresetAtStartup(ui->checkBox_startupPreset->isChecked());
+}

@@ -1,0 +1,499 @@
+// The main window's life cycle: start-up in the tray, START/STOP and unplug, hide on close,
+// Exit and Reset with their questions, settings and the window title.
+
+#include "app/mainwindow.h"
+#include "fakehidapi.h"
+#include "mapping/cdatabase.h"
+#include "mapping/cpreset.h"
+#include "modaldialogs.h"
+#include "recordingkeyinjector.h"
+#include "widgets/keyweaveresources.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kAllLedsOff = QByteArray::fromHex("00 04 02 ff 00 00 00 00 00");
+const QByteArray kFirmwareRequest = QByteArray::fromHex("00 02 41 00 00 00 00 00 00");
+const QByteArray kSwitchStateRequest = QByteArray::fromHex("00 02 45 00 00 00 00 00 00");
+
+bool sameIcon(const QIcon& icon, const QString& path)
+{
+    return icon.pixmap(32).toImage() == QIcon(path).pixmap(32).toImage();
+}
+
+// A window with a recording keyboard; `keys` stays valid while the window lives.
+struct Fixture
+{
+    Fixture()
+    {
+        auto injector = std::make_unique<RecordingKeyInjector>();
+        keys = injector.get();
+        window = std::make_unique<MainWindow>(nullptr, std::move(injector));
+    }
+    template<typename T>
+    T* child(const char* name) const
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+    QString connectText() const { return child<QLabel>("label_connect")->text(); }
+    QString buttonText() const { return child<QPushButton>("pushButton")->text(); }
+
+    RecordingKeyInjector* keys = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+void writeSettings(const QVariantMap& values)
+{
+    QSettings settings;
+    settings.clear();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.sync();
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsHiddenInTheTray();
+    void pluginSelector();
+    void startWithConsole();
+    void startWithoutConsole();
+    void stopAndUnplug_data();
+    void stopAndUnplug();
+    void closeHidesAndKeysStillFlow();
+    void trayActivation_data();
+    void trayActivation();
+    void exitProgram_data();
+    void exitProgram();
+    void resetConfiguration_data();
+    void resetConfiguration();
+    void settingsRoundTrip();
+    void startupPresetAndAutoConnect();
+    void windowTitleFromPreset();
+    void keyboardProblemShownOnce();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    keyweaveInitResources();
+    QVERIFY(workDir.isValid());
+    // No "plugins" folder here unless a test makes one.
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
+
+void tst_MainWindow::init()
+{
+    FakeHidApi::reset();
+    writeSettings({});
+}
+
+void tst_MainWindow::cleanup()
+{
+    ModalDialogs::cancelPending();
+    QDir(workDir.path() + QStringLiteral("/plugins")).removeRecursively();
+}
+
+void tst_MainWindow::startsHiddenInTheTray()
+{
+    Fixture f;
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Novalt Keyweave"));
+    QVERIFY(f.window->systemTrayIcon()->isVisible());
+    QCOMPARE(f.window->systemTrayIcon()->toolTip(), QStringLiteral("Novalt KWR"));
+    QVERIFY(sameIcon(f.window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_offline.png")));
+    QCOMPARE(f.window->systemTrayIcon()->contextMenu()->actions().size(), 1);
+    QCOMPARE(f.window->systemTrayIcon()->contextMenu()->actions().first()->text(), QStringLiteral("Exit"));
+
+    // First run: nothing loaded, no auto-connect, link closed.
+    QVERIFY(!f.child<QAction>("actionAuto_Connect")->isChecked());
+    QVERIFY(!f.window->consoleLink()->isOpen());
+    QCOMPARE(FakeHidApi::calls().open, 0);
+    QVERIFY(!f.window->mappingDatabase()->isModified());
+    QCOMPARE(f.buttonText(), QStringLiteral("START"));
+    QCOMPARE(f.child<QLabel>("label_subtitle")->text(), QStringLiteral("Keyweave V1.4"));
+    QVERIFY(f.child<QLabel>("label_nonstop")->isHidden());
+    QVERIFY(f.child<QGroupBox>("groupBox_5")->isHidden());
+    QVERIFY(f.child<QGroupBox>("groupBox_6")->isHidden());
+    QCOMPARE(f.window->size(), QSize(1024, 585));
+    QCOMPARE(f.window->minimumSize(), f.window->maximumSize());
+
+    // No plugins folder: only "- none -", disabled, learn group off.
+    auto* combo = f.child<QComboBox>("comboBox_plugin");
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->itemText(0), QStringLiteral("- none -"));
+    QVERIFY(!combo->isEnabled());
+    QVERIFY(!f.child<QGroupBox>("groupBox_learn")->isEnabled());
+}
+
+void tst_MainWindow::pluginSelector()
+{
+    QVERIFY(QDir(workDir.path()).mkpath(QStringLiteral("plugins")));
+    QFile file(workDir.path() + QStringLiteral("/plugins/studio.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<novaltplugin><name>Studio Player</name><vendor>Example Radio Software</vendor>"
+               "<version>2.0</version><nfunctions>2</nfunctions>"
+               "<function id=\"1\"><description>Play next</description>"
+               "<keystroke><key1>3</key1><key2>64</key2><key3>0</key3></keystroke></function>"
+               "<function id=\"2\"><description>Stop</description>"
+               "<keystroke><key1>26</key1><key2>0</key2><key3>0</key3></keystroke></function>"
+               "</novaltplugin>");
+    file.close();
+
+    Fixture f;
+    auto* combo = f.child<QComboBox>("comboBox_plugin");
+    QVERIFY(combo->isEnabled());
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(1), QStringLiteral("studio.xml"));
+
+    combo->setCurrentIndex(1);
+    QCOMPARE(f.child<QLineEdit>("lineEdit_name")->text(), QStringLiteral("Studio Player"));
+    QCOMPARE(f.child<QLineEdit>("lineEdit_vendor")->text(), QStringLiteral("Example Radio Software"));
+    QCOMPARE(f.child<QLineEdit>("lineEdit_version")->text(), QStringLiteral("2.0"));
+    QCOMPARE(f.child<QLineEdit>("lineEdit_nfunctions")->text(), QStringLiteral("2"));
+    auto* learn = f.child<QComboBox>("comboBox_learn");
+    QCOMPARE(learn->count(), 2);
+    QCOMPARE(learn->itemText(1), QStringLiteral("Stop"));
+    QVERIFY(f.child<QGroupBox>("groupBox_learn")->isEnabled());
+
+    combo->setCurrentIndex(0);
+    QVERIFY(f.child<QLineEdit>("lineEdit_name")->text().isEmpty());
+    QVERIFY(f.child<QLineEdit>("lineEdit_nfunctions")->text().isEmpty());
+    QCOMPARE(learn->count(), 0);
+    QVERIFY(!f.child<QGroupBox>("groupBox_learn")->isEnabled());
+}
+
+void tst_MainWindow::startWithConsole()
+{
+    FakeHidApi::setConsoleAttached(true);
+    Fixture f;
+    f.window->mappingDatabase()->setPressedKey1(3, 0); // switch 1 pressed → colour 2
+    FakeHidApi::clearWrittenReports();
+
+    f.child<QPushButton>("pushButton")->click();
+    QVERIFY(f.window->consoleLink()->isOpen());
+    QCOMPARE(f.buttonText(), QStringLiteral("STOP"));
+    QVERIFY(sameIcon(f.window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_online.png")));
+    QVERIFY(f.child<QLabel>("label_connectpic")->styleSheet().contains(QLatin1String("image004.png")));
+    // Firmware request, the LEDs of the mapping, then the full switch state request.
+    const QVector<QByteArray> expected = {kFirmwareRequest, kAllLedsOff,
+                                          QByteArray::fromHex("00 08 04 02 00 00 00 00 00"), kSwitchStateRequest};
+    QCOMPARE(FakeHidApi::writtenReports(), expected);
+
+    // The firmware reply is shown.
+    FakeHidApi::queueInputReport({0x08, 0x81, 2, 7, 0, 0, 0, 0});
+    QTRY_COMPARE(f.connectText(), QStringLiteral("NOVALT firmware v2.7"));
+}
+
+void tst_MainWindow::startWithoutConsole()
+{
+    Fixture f;
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    f.child<QPushButton>("pushButton")->click();
+    QVERIFY(box->answered);
+    QCOMPARE(box->title, QStringLiteral("Communication error"));
+    QVERIFY(!f.window->consoleLink()->isOpen());
+    QCOMPARE(f.buttonText(), QStringLiteral("START"));
+    QCOMPARE(f.connectText(), QStringLiteral("Disconnected"));
+    QVERIFY(sameIcon(f.window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_offline.png")));
+    QVERIFY(FakeHidApi::writtenReports().isEmpty());
+}
+
+void tst_MainWindow::stopAndUnplug_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::newRow("STOP button") << false;
+    QTest::newRow("console unplugged") << true;
+}
+
+void tst_MainWindow::stopAndUnplug()
+{
+    QFETCH(bool, unplug);
+    FakeHidApi::setConsoleAttached(true);
+    Fixture f;
+    f.child<QPushButton>("pushButton")->click();
+    QVERIFY(f.window->consoleLink()->isOpen());
+    // Non-stop active and a USB button lit before the link goes down.
+    FakeHidApi::queueInputReport({0x08, 0x85, 0, 0, 0, 0x02, 0x04, 0});
+    QTRY_VERIFY(f.child<QPushButton>("pushButton_cue_1")->styleSheet().contains(QLatin1String("image006a.png")));
+    FakeHidApi::clearWrittenReports();
+
+    if (unplug) {
+        FakeHidApi::setConsoleAttached(false);
+        FakeHidApi::queueReadFailure();
+        QTRY_VERIFY(!f.window->consoleLink()->isOpen());
+    } else {
+        f.child<QPushButton>("pushButton")->click();
+    }
+    QVERIFY(!f.window->consoleLink()->isOpen());
+    QVERIFY(!FakeHidApi::isOpen());
+    QCOMPARE(FakeHidApi::writtenReports().value(0), kAllLedsOff);
+    QCOMPARE(f.connectText(), QStringLiteral("Disconnected"));
+    QCOMPARE(f.buttonText(), QStringLiteral("START"));
+    QVERIFY(f.child<QLabel>("label_connectpic")->styleSheet().contains(QLatin1String("image002.png")));
+    QVERIFY(sameIcon(f.window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_offline.png")));
+    QVERIFY(f.child<QPushButton>("pushButton_cue_1")->styleSheet().contains(QLatin1String("image001.png")));
+    QVERIFY(f.child<QLabel>("label_nonstop")->isHidden());
+    QVERIFY(!f.window->findChild<QTimer*>(QStringLiteral("nonStopTimer"))->isActive());
+}
+
+void tst_MainWindow::closeHidesAndKeysStillFlow()
+{
+    FakeHidApi::setConsoleAttached(true);
+    Fixture f;
+    CDatabase* db = f.window->mappingDatabase();
+    db->setPressedKey1(3, 4);  // switch 5: L_Ctrl+KEY_S
+    db->setPressedKey2(69, 4); // KEY_S
+    f.child<QPushButton>("pushButton")->click();
+
+    f.window->show();
+    QVERIFY(f.window->isVisible());
+    QVERIFY(f.window->close() == false); // hidden, not closed
+    QVERIFY(!f.window->isVisible());
+
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x10, 0, 0, 0, 0, 0});
+    QTRY_COMPARE(f.keys->toString(), QStringLiteral("down A2 down 53 up 53 up A2"));
+    QVERIFY(f.window->consoleLink()->isOpen());
+}
+
+void tst_MainWindow::trayActivation_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("single click") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << false;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << false;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+}
+
+void tst_MainWindow::trayActivation()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, shown);
+    Fixture f;
+    emit f.window->systemTrayIcon()->activated(static_cast<QSystemTrayIcon::ActivationReason>(reason));
+    QCOMPARE(f.window->isVisible(), shown);
+
+    f.window->hide();
+    emit f.window->systemTrayIcon()->messageClicked();
+    QVERIFY(f.window->isVisible());
+}
+
+void tst_MainWindow::exitProgram_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer");     // QMessageBox button, or 0 when no question is expected
+    QTest::addColumn<QString>("saveAs"); // "" cancels the save dialog; "ok" a writable file; "bad" unwritable
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("unchanged: ends at once") << false << 0 << QString() << true;
+    QTest::newRow("changed, No") << true << int(QMessageBox::No) << QString() << true;
+    QTest::newRow("changed, Cancel") << true << int(QMessageBox::Cancel) << QString() << false;
+    QTest::newRow("changed, Yes and saved") << true << int(QMessageBox::Yes) << QStringLiteral("ok") << true;
+    QTest::newRow("changed, Yes, save cancelled") << true << int(QMessageBox::Yes) << QString() << false;
+    QTest::newRow("changed, Yes, save failed") << true << int(QMessageBox::Yes) << QStringLiteral("bad") << false;
+}
+
+void tst_MainWindow::exitProgram()
+{
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, ends);
+
+    Fixture f;
+    f.window->show();
+    if (modified) {
+        f.window->mappingDatabase()->setPressedKey1(12, 0);
+        f.window->mappingDatabase()->setModified(true);
+    }
+    const QString target = saveAs == QLatin1String("bad") ? workDir.path() + QStringLiteral("/missing/dir/x.kwp")
+                           : saveAs.isEmpty()             ? QString()
+                                                          : workDir.path() + QStringLiteral("/exit.kwp");
+    QFile::remove(target);
+    f.window->presetManager()->setFileNamePrompt(
+        [target](CPreset::FileDialogKind, const QString&, const QString&) { return target; });
+
+    ModalDialogs::ModalRecordPtr question;
+    ModalDialogs::ModalRecordPtr writeError;
+    if (answer != 0)
+        question = ModalDialogs::answerMessageBox(static_cast<QMessageBox::StandardButton>(answer));
+    if (saveAs == QLatin1String("bad"))
+        writeError = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+
+    QSignalSpy ending(f.window.get(), &MainWindow::applicationEnding);
+    f.window->exitProgram();
+
+    if (question) {
+        QVERIFY(question->answered);
+        QCOMPARE(question->title, QStringLiteral("Close"));
+        QCOMPARE(question->text, QStringLiteral("Do you want to save your changes?\n"));
+        QCOMPARE(question->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    }
+    if (writeError) {
+        QVERIFY(writeError->answered);
+        QCOMPARE(writeError->title, QStringLiteral("Write error"));
+    }
+    QCOMPARE(f.window->isVisible(), !ends);
+    QCOMPARE(ending.count(), ends ? 1 : 0);
+    if (!ends)
+        QVERIFY(f.window->mappingDatabase()->isModified());
+    if (saveAs == QLatin1String("ok"))
+        QVERIFY(QFile::exists(target));
+}
+
+void tst_MainWindow::resetConfiguration_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveDialogAnswered"); // Yes only: the save dialog returns a name
+    QTest::addColumn<bool>("resets");
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("No") << int(QMessageBox::No) << false << true;
+    QTest::newRow("Yes, saved") << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("Yes, save cancelled") << int(QMessageBox::Yes) << false << false;
+}
+
+void tst_MainWindow::resetConfiguration()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saveDialogAnswered);
+    QFETCH(bool, resets);
+
+    Fixture f;
+    CDatabase* db = f.window->mappingDatabase();
+    db->setPressedKey1(30, 7);
+    db->setPressedDescription(QStringLiteral("Play"), 7);
+    db->setModified(false);
+    const QString target = workDir.path() + QStringLiteral("/reset.kwp");
+    QFile::remove(target);
+    f.window->presetManager()->setFileNamePrompt([&](CPreset::FileDialogKind, const QString&, const QString&) {
+        return saveDialogAnswered ? target : QString();
+    });
+
+    const auto question = ModalDialogs::answerMessageBox(static_cast<QMessageBox::StandardButton>(answer));
+    f.window->actionReset();
+    QVERIFY(question->answered);
+    QCOMPARE(question->title, QStringLiteral("Reset configuration"));
+    QCOMPARE(question->text,
+             QStringLiteral("This operation resets the entire configuration\nSave current configuration?"));
+
+    QCOMPARE(db->pressedKey1(7), resets ? 0 : 30);
+    QCOMPARE(db->pressedDescription(7), resets ? QString() : QStringLiteral("Play"));
+    QCOMPARE(f.child<QLabel>("label_keystroke_8")->text(), resets ? QStringLiteral("-") : QStringLiteral("F5"));
+    if (resets) {
+        QVERIFY(db->isModified());
+    }
+    QCOMPARE(QFile::exists(target), saveDialogAnswered);
+}
+
+void tst_MainWindow::settingsRoundTrip()
+{
+    {
+        Fixture f;
+        f.window->presetManager()->setLoadPresetAtStartup(true);
+        f.window->presetManager()->setStartupPreset(QStringLiteral("/nowhere/morning.kwp"));
+        f.window->presetManager()->setPresetDir(QStringLiteral("/nowhere"));
+        f.child<QAction>("actionAuto_Connect")->setChecked(true);
+        f.window->close(); // hides, and writes the settings
+    }
+    {
+        QSettings settings;
+        QCOMPARE(settings.value(QStringLiteral("LoadPresetAtStartup")).toBool(), true);
+        QCOMPARE(settings.value(QStringLiteral("StartupPreset")).toString(), QStringLiteral("/nowhere/morning.kwp"));
+        QCOMPARE(settings.value(QStringLiteral("PresetDir")).toString(), QStringLiteral("/nowhere"));
+        QCOMPARE(settings.value(QStringLiteral("AutoConnect")).toBool(), true);
+        // Kept in the per-user store under our own organization and the application name.
+        QVERIFY(settings.fileName().startsWith(QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)));
+        QVERIFY(settings.fileName().endsWith(QLatin1String("Novalt Keyweave.conf")));
+    }
+    // The next start reads them back: auto-connect tries the console (none here: one box).
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    Fixture f;
+    QVERIFY(box->answered);
+    QCOMPARE(box->title, QStringLiteral("Communication error"));
+    QVERIFY(f.child<QAction>("actionAuto_Connect")->isChecked());
+    QCOMPARE(f.window->presetManager()->StartupPreset(), QStringLiteral("/nowhere/morning.kwp"));
+    QCOMPARE(f.window->presetManager()->PresetDir(), QStringLiteral("/nowhere"));
+    QVERIFY(f.window->presetManager()->LoadPresetAtStartup());
+    QVERIFY(!f.window->consoleLink()->isOpen());
+    QVERIFY(!f.window->isVisible());
+}
+
+void tst_MainWindow::startupPresetAndAutoConnect()
+{
+    const QString path = workDir.path() + QStringLiteral("/startup.kwp");
+    {
+        CDatabase db(nullptr);
+        CPreset preset(nullptr, &db);
+        db.setPressedKey1(3, 0);  // switch 1 pressed → 2
+        db.setReleasedKey1(5, 1); // switch 2 released → 1
+        db.setPressedKey1(26, 4); // switch 5 both → 3
+        db.setReleasedKey1(27, 4);
+        QVERIFY(preset.savePreset(path));
+    }
+    writeSettings({{QStringLiteral("LoadPresetAtStartup"), true},
+                   {QStringLiteral("StartupPreset"), path},
+                   {QStringLiteral("AutoConnect"), true}});
+    FakeHidApi::setConsoleAttached(true);
+
+    Fixture f;
+    QVERIFY(f.window->consoleLink()->isOpen());
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(!f.window->mappingDatabase()->isModified());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("startup.kwp - Novalt Keyweave"));
+    QVERIFY(FakeHidApi::writtenReports().contains(QByteArray::fromHex("00 08 04 06 03 00 00 00 00")));
+    QCOMPARE(f.child<QLabel>("label_keystroke_5")->text(), QStringLiteral("F1"));
+}
+
+void tst_MainWindow::windowTitleFromPreset()
+{
+    Fixture f;
+    f.window->changeWindowTitle(QStringLiteral("/some/where/morning.kwp"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("morning.kwp - Novalt Keyweave"));
+
+    const QString path = workDir.path() + QStringLiteral("/evening.kwp");
+    QVERIFY(f.window->presetManager()->savePreset(path));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("evening.kwp - Novalt Keyweave"));
+}
+
+void tst_MainWindow::keyboardProblemShownOnce()
+{
+    // No display here: the platform backend cannot type, and the user is told so once.
+    FakeHidApi::setConsoleAttached(true);
+    MainWindow window;
+    window.mappingDatabase()->setPressedKey1(30, 0);
+    window.keystroke_source_pressed(0);
+    window.keystroke_source_pressed(0);
+    const auto boxes = window.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first()->isVisible());
+    QVERIFY(!boxes.first()->isModal());
+    QVERIFY(boxes.first()->text().contains(QLatin1String("cannot type keys")));
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

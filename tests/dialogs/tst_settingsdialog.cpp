@@ -1,0 +1,321 @@
+#include "dialogs/settingsdialog.h"
+#include "mapping/cdatabase.h"
+#include "mapping/cpreset.h"
+
+#include "modaldialogs.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Values
+{
+    bool load;
+    QString startupPreset;
+    QString presetDir;
+};
+
+void setValues(CPreset& preset, const Values& values)
+{
+    preset.setLoadPresetAtStartup(values.load);
+    preset.setStartupPreset(values.startupPreset);
+    preset.setPresetDir(values.presetDir);
+}
+
+template<typename T>
+T* child(QWidget* dialog, const char* name)
+{
+    auto* widget = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (widget == nullptr)
+        qFatal("settings dialog has no %s", name);
+    return widget;
+}
+
+void clickDialogButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
+{
+    child<QDialogButtonBox>(dialog, "buttonBox")->button(which)->click();
+}
+
+// What a file chooser looked like when it was answered.
+struct ChooserSeen
+{
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QFileDialog::Options options;
+    QStringList nameFilters;
+};
+
+// Answers the next modal widget, which must be a file chooser: picks `path`, or cancels when
+// `path` is empty.
+ModalDialogs::ModalRecordPtr answerChooser(const QString& path, ChooserSeen* seen)
+{
+    return ModalDialogs::answerNextModal([path, seen](QWidget* widget) {
+        auto* chooser = qobject_cast<QFileDialog*>(widget);
+        if (chooser == nullptr) {
+            widget->close();
+            return;
+        }
+        seen->title = chooser->windowTitle();
+        seen->mode = chooser->fileMode();
+        seen->options = chooser->options();
+        seen->nameFilters = chooser->nameFilters();
+        if (path.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        chooser->setDirectory(QFileInfo(path).absolutePath());
+        chooser->selectFile(path);
+        // QFileDialog::accept() checks the selection against the file mode before closing.
+        static_cast<QDialog*>(chooser)->accept();
+    });
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructionShowsPresetSettings_data();
+    void constructionShowsPresetSettings();
+    void uncheckingClearsAndDisablesStartupPreset();
+    void okStoresTheFields_data();
+    void okStoresTheFields();
+    void browsingFillsFieldsAndCancelStoresNothing();
+    void cancelledChooserKeepsField_data();
+    void cancelledChooserKeepsField();
+
+private:
+    CDatabase* database = nullptr;
+    CPreset* preset = nullptr;
+};
+
+void TestSettingsDialog::init()
+{
+    database = new CDatabase(nullptr);
+    preset = new CPreset(nullptr, database);
+}
+
+void TestSettingsDialog::cleanup()
+{
+    ModalDialogs::cancelPending();
+    delete preset;
+    preset = nullptr;
+    delete database;
+    database = nullptr;
+}
+
+void TestSettingsDialog::constructionShowsPresetSettings_data()
+{
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QString>("startupPreset");
+    QTest::addColumn<QString>("presetDir");
+    QTest::addColumn<QString>("shownStartupPreset");
+
+    QTest::newRow("load at startup") << true << "/presets/morning.kwp"
+                                     << "/presets"
+                                     << "/presets/morning.kwp";
+    QTest::newRow("not loaded, preset kept") << false << "/presets/morning.kwp"
+                                             << "/presets"
+                                             << "";
+    QTest::newRow("load without preset") << true << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("first run") << false << ""
+                               << ""
+                               << "";
+}
+
+void TestSettingsDialog::constructionShowsPresetSettings()
+{
+    QFETCH(bool, load);
+    QFETCH(QString, startupPreset);
+    QFETCH(QString, presetDir);
+    QFETCH(QString, shownStartupPreset);
+    setValues(*preset, {load, startupPreset, presetDir});
+
+    SettingsDialog dialog(nullptr, preset);
+
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Preset Settings"));
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_presetDir")->text(), presetDir);
+    QCOMPARE(child<QCheckBox>(&dialog, "checkBox_startupPreset")->isChecked(), load);
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_startupPreset")->text(), shownStartupPreset);
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEdit_startupPreset")->isEnabled(), load);
+    QCOMPARE(child<QPushButton>(&dialog, "pushButton_browseStartupPreset")->isEnabled(), load);
+    // Showing the dialog changes nothing until OK.
+    QCOMPARE(preset->StartupPreset(), startupPreset);
+    QCOMPARE(preset->LoadPresetAtStartup(), load);
+    QCOMPARE(preset->PresetDir(), presetDir);
+}
+
+void TestSettingsDialog::uncheckingClearsAndDisablesStartupPreset()
+{
+    setValues(*preset, {true, QStringLiteral("/presets/morning.kwp"), QStringLiteral("/presets")});
+    SettingsDialog dialog(nullptr, preset);
+    auto* box = child<QCheckBox>(&dialog, "checkBox_startupPreset");
+    auto* field = child<QLineEdit>(&dialog, "lineEdit_startupPreset");
+    auto* browse = child<QPushButton>(&dialog, "pushButton_browseStartupPreset");
+
+    box->click();
+    QVERIFY(!box->isChecked());
+    QCOMPARE(field->text(), QString());
+    QVERIFY(!field->isEnabled());
+    QVERIFY(!browse->isEnabled());
+
+    box->click();
+    QVERIFY(field->isEnabled());
+    QVERIFY(browse->isEnabled());
+    QCOMPARE(field->text(), QString()); // the cleared path does not come back
+}
+
+void TestSettingsDialog::okStoresTheFields_data()
+{
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QString>("startupPreset");
+    QTest::addColumn<bool>("toggle");         // click the check box once
+    QTest::addColumn<QString>("typedDir");    // null: leave the field alone
+    QTest::addColumn<QString>("typedPreset"); // null: leave the field alone
+    QTest::addColumn<bool>("storedLoad");
+    QTest::addColumn<QString>("storedPreset");
+    QTest::addColumn<QString>("storedDir");
+
+    const QString none;
+    QTest::newRow("unchanged") << true << "/presets/morning.kwp" << false << none << none << true
+                               << "/presets/morning.kwp"
+                               << "/presets";
+    QTest::newRow("unchecked box stores empty preset")
+        << false << "/presets/morning.kwp" << false << none << none << false << ""
+        << "/presets";
+    QTest::newRow("unchecking stores empty preset")
+        << true << "/presets/morning.kwp" << true << none << none << false << ""
+        << "/presets";
+    QTest::newRow("checked with empty field") << false << "" << true << none << none << true << ""
+                                              << "/presets";
+    QTest::newRow("typed paths stored as typed") << true << "/presets/morning.kwp" << false << "/no/such/dir"
+                                                 << "/no/such/evening.kwp" << true << "/no/such/evening.kwp"
+                                                 << "/no/such/dir";
+}
+
+void TestSettingsDialog::okStoresTheFields()
+{
+    QFETCH(bool, load);
+    QFETCH(QString, startupPreset);
+    QFETCH(bool, toggle);
+    QFETCH(QString, typedDir);
+    QFETCH(QString, typedPreset);
+    QFETCH(bool, storedLoad);
+    QFETCH(QString, storedPreset);
+    QFETCH(QString, storedDir);
+    setValues(*preset, {load, startupPreset, QStringLiteral("/presets")});
+
+    SettingsDialog dialog(nullptr, preset);
+    const auto answered = ModalDialogs::answerNextModal([&](QWidget* widget) {
+        if (toggle)
+            child<QCheckBox>(widget, "checkBox_startupPreset")->click();
+        if (!typedDir.isNull())
+            child<QLineEdit>(widget, "lineEdit_presetDir")->setText(typedDir);
+        if (!typedPreset.isNull())
+            child<QLineEdit>(widget, "lineEdit_startupPreset")->setText(typedPreset);
+        clickDialogButton(widget, QDialogButtonBox::Ok);
+    });
+
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(answered->answered);
+    QCOMPARE(preset->LoadPresetAtStartup(), storedLoad);
+    QCOMPARE(preset->StartupPreset(), storedPreset);
+    QCOMPARE(preset->PresetDir(), storedDir);
+}
+
+void TestSettingsDialog::browsingFillsFieldsAndCancelStoresNothing()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString chosenDir = temp.filePath(QStringLiteral("presets"));
+    QVERIFY(QDir().mkpath(chosenDir));
+    const QString chosenFile = temp.filePath(QStringLiteral("evening.kwp"));
+    QFile file(chosenFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    setValues(*preset, {true, QStringLiteral("/presets/morning.kwp"), QStringLiteral("/presets")});
+
+    SettingsDialog dialog(nullptr, preset);
+    ChooserSeen dirChooser;
+    ChooserSeen fileChooser;
+    QString dirField;
+    QString presetField;
+    // The dialog's answer clicks both Browse buttons; each opens a chooser from inside it, which the
+    // answers armed next pick from. Then it cancels the dialog.
+    const auto settings = ModalDialogs::answerNextModal([&](QWidget* widget) {
+        child<QPushButton>(widget, "pushButton_browsePresetDir")->click();
+        dirField = child<QLineEdit>(widget, "lineEdit_presetDir")->text();
+        child<QPushButton>(widget, "pushButton_browseStartupPreset")->click();
+        presetField = child<QLineEdit>(widget, "lineEdit_startupPreset")->text();
+        clickDialogButton(widget, QDialogButtonBox::Cancel);
+    });
+    const auto dirAnswer = answerChooser(chosenDir, &dirChooser);
+    const auto fileAnswer = answerChooser(chosenFile, &fileChooser);
+
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(settings->answered);
+    QVERIFY(dirAnswer->answered);
+    QVERIFY(fileAnswer->answered);
+
+    QCOMPARE(dirChooser.title, QStringLiteral("Open Directory"));
+    QVERIFY(dirChooser.options.testFlag(QFileDialog::ShowDirsOnly));
+    QVERIFY(dirChooser.options.testFlag(QFileDialog::DontResolveSymlinks));
+    QCOMPARE(fileChooser.title, QStringLiteral("Select Startup Preset"));
+    QCOMPARE(fileChooser.mode, QFileDialog::ExistingFile);
+    QCOMPARE(fileChooser.nameFilters, QStringList{QStringLiteral("Files (*.kwp)")});
+
+    QCOMPARE(dirField, chosenDir);
+    QCOMPARE(presetField, chosenFile);
+    QCOMPARE(preset->LoadPresetAtStartup(), true);
+    QCOMPARE(preset->StartupPreset(), QStringLiteral("/presets/morning.kwp"));
+    QCOMPARE(preset->PresetDir(), QStringLiteral("/presets"));
+}
+
+void TestSettingsDialog::cancelledChooserKeepsField_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("preset directory") << "pushButton_browsePresetDir"
+                                      << "lineEdit_presetDir";
+    QTest::newRow("startup preset") << "pushButton_browseStartupPreset"
+                                    << "lineEdit_startupPreset";
+}
+
+void TestSettingsDialog::cancelledChooserKeepsField()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    setValues(*preset, {true, QStringLiteral("/presets/morning.kwp"), QStringLiteral("/presets")});
+    SettingsDialog dialog(nullptr, preset);
+    auto* edit = dialog.findChild<QLineEdit*>(field);
+    QVERIFY(edit != nullptr);
+    const QString before = edit->text();
+    QVERIFY(!before.isEmpty());
+
+    ChooserSeen seen;
+    const auto answer = answerChooser(QString(), &seen);
+    auto* browse = dialog.findChild<QPushButton*>(button);
+    QVERIFY(browse != nullptr);
+    browse->click();
+
+    QVERIFY(answer->answered);
+    QCOMPARE(answer->className, QStringLiteral("QFileDialog"));
+    QCOMPARE(edit->text(), before);
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"
