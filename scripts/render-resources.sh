@@ -73,7 +73,8 @@ ico ico/KaldenoKeyboardIcon256x256.ico app_icon_small.svg:16 app_icon_small.svg:
     app_icon.svg:128 app_icon.svg:256
 png background.svg 1024 580 png/EmptyBackground.png
 jpg control_module.svg 880 4192 png/Kaldeno_knob_numbers.jpg '#11161c'
-png logo.svg 6208 1192 png/logo.png
+# Shown at about 211 x 40; a quarter of the drawn size keeps start-up quick and small.
+png logo.svg 1552 298 png/logo.png
 png plug_unplugged.svg 256 256 png/image002.png
 png plug_plugged.svg 256 256 png/image004.png
 png tray_offline.svg 256 256 png/kaldeno_offline.png

@@ -41,7 +41,7 @@ struct Picture
 const Picture kPictures[] = {
     {":/resources/png/EmptyBackground.png", {1024, 580}},
     {":/resources/png/Kaldeno_knob_numbers.jpg", {880, 4192}},
-    {":/resources/png/logo.png", {6208, 1192}},
+    {":/resources/png/logo.png", {1552, 298}},
     {":/resources/png/image002.png", {256, 256}},
     {":/resources/png/image004.png", {256, 256}},
     {":/resources/png/kaldeno_offline.png", {256, 256}},

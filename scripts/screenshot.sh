@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Refreshes docs/mainwindow.png, the README's picture of the main window, from the real
+# program: Keyweave runs on a virtual X display with a tray host, with a demo preset and the
+# shipped plugins; a click on its tray icon opens the window, which is then captured.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+mapfile -t packages < <(grep -v '^\s*\(#\|$\)' scripts/build-deps.txt)
+bash scripts/ensure-packages.sh "${packages[@]}" trayer xdotool imagemagick
+
+# KEYWEAVE_BIN names an already built program; otherwise build/keyweave is built.
+binary=${KEYWEAVE_BIN:-}
+if [ -z "$binary" ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build --target keyweave
+    binary=$root/build/keyweave
+fi
+
+work=$(mktemp -d)
+cleanup() {
+    kill "${keyweave_pid:-}" "${trayer_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+trayer --edge top --align right --widthtype request --heighttype pixel --height 24 >/dev/null 2>&1 &
+trayer_pid=$!
+
+mkdir -p "$work/run/plugins" "$work/config/Keyweave"
+cp data/plugins/*.xml "$work/run/plugins/"
+cp scripts/screenshot-demo.kwp "$work/run/demo.kwp"
+cat >"$work/config/Keyweave/Novalt Keyweave.conf" <<CONF
+[General]
+AutoConnect=false
+LoadPresetAtStartup=true
+PresetDir=
+StartupPreset=$work/run/demo.kwp
+CONF
+
+(cd "$work/run" && XDG_CONFIG_HOME="$work/config" exec "$binary") >/dev/null 2>&1 &
+keyweave_pid=$!
+
+# The tray icon appears inside trayer's window; click it to open the main window.
+window=""
+for _ in $(seq 1 100); do
+    # trayer has a small leader window besides the panel that holds the icons.
+    for tray in $(xdotool search --class trayer 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$tray")"
+        if [ "${WIDTH:-0}" -ge 16 ]; then
+            xdotool mousemove --window "$tray" $((WIDTH / 2)) $((HEIGHT / 2)) click 1
+            sleep 0.3
+            window=$(xdotool search --onlyvisible --name 'Keyweave' 2>/dev/null | head -n 1 || true)
+            [ -n "$window" ] && break 2
+        fi
+    done
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    echo "error: the main window did not open from the tray icon" >&2
+    exit 1
+fi
+sleep 1
+import -window "$window" docs/mainwindow.png
+echo "Wrote docs/mainwindow.png"
