@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -93,6 +94,8 @@ private slots:
     void startupPresetAndAutoConnect();
     void windowTitleFromPreset();
     void keyboardProblemShownOnce();
+    void switchButtonOpensEditor();
+    void learnButtonBlinksAndRefreshes();
 
 private:
     QTemporaryDir workDir;
@@ -493,6 +496,51 @@ void tst_MainWindow::keyboardProblemShownOnce()
     QVERIFY(boxes.first()->isVisible());
     QVERIFY(!boxes.first()->isModal());
     QVERIFY(boxes.first()->text().contains(QLatin1String("cannot type keys")));
+}
+
+void tst_MainWindow::switchButtonOpensEditor()
+{
+    Fixture f;
+    f.window->mappingDatabase()->setPressedKey1(30, 4);
+    QString source;
+    QString key;
+    bool functionsEnabled = true;
+    const auto editor = ModalDialogs::answerNextModal([&](QWidget* dialog) {
+        source = dialog->findChild<QComboBox*>(QStringLiteral("comboBox_source"))->currentText();
+        key = dialog->findChild<QComboBox*>(QStringLiteral("comboBox_SrcPressKey1"))->currentText();
+        functionsEnabled = dialog->findChild<QComboBox*>(QStringLiteral("comboBox_pluginfunctionPressed"))->isEnabled();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    f.child<QPushButton>("pushButton_control_5")->click();
+    QVERIFY(editor->answered);
+    QCOMPARE(editor->title, QStringLiteral("Keystroke Configuration Editor"));
+    QCOMPARE(source, QStringLiteral("Switch 5"));
+    QCOMPARE(key, QStringLiteral("F5"));
+    QVERIFY(!functionsEnabled);                            // no plugin chosen
+    QVERIFY(f.window->findChildren<QDialog*>().isEmpty()); // nothing of it survives
+}
+
+void tst_MainWindow::learnButtonBlinksAndRefreshes()
+{
+    FakeHidApi::setConsoleAttached(true);
+    Fixture f;
+    f.child<QPushButton>("pushButton")->click();
+    f.window->mappingDatabase()->setPressedKey1(3, 0);
+    f.window->mappingDatabase()->setModified(true); // unsaved changes stay marked
+    FakeHidApi::clearWrittenReports();
+
+    // Closing the learner without a control: every LED blinks while it waits, and the
+    // mapping's LEDs come back afterwards.
+    const auto learner =
+        ModalDialogs::answerNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    f.window->on_pushButton_learn_clicked();
+    QVERIFY(learner->answered);
+    QCOMPARE(learner->title, QStringLiteral("Quick function learner"));
+    const QVector<QByteArray> expected = {QByteArray::fromHex("00 06 03 ff 02 00 01 00 00"), kAllLedsOff,
+                                          QByteArray::fromHex("00 08 04 02 00 00 00 00 00")};
+    QCOMPARE(FakeHidApi::writtenReports(), expected);
+    QVERIFY(f.window->mappingDatabase()->isModified());
+    QVERIFY(f.window->findChildren<QDialog*>().isEmpty());
 }
 
 QTEST_MAIN(tst_MainWindow)
