@@ -9,6 +9,7 @@
 #include "mapping/controlsources.h"
 #include "mapping/cpreset.h"
 #include "mapping/keystrokeoutput.h"
+#include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
 
@@ -98,13 +99,12 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector)
     preset = new CPreset(this, database);
     plugin = new CKaldenoPlugin(this);
 
-    if (injector) {
-        keyInjector = std::move(injector);
-    } else {
+    if (!injector) {
         KeyInjectorChoice choice = createKeyInjector();
-        keyInjector = std::move(choice.injector);
+        injector = std::move(choice.injector);
         keyboardProblem = choice.problem;
     }
+    keyInjector = std::make_unique<HeldKeyTracker>(std::move(injector));
 
     connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::systray_activated);
     connect(trayIcon, &QSystemTrayIcon::messageClicked, this, &MainWindow::systray_click);
@@ -170,6 +170,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     writeApplicationSettings();
     if (closingRequested) {
         event->accept();
+        keyInjector->releaseHeldKeys();
         emit applicationEnding();
     } else {
         event->ignore();
@@ -228,7 +229,11 @@ void MainWindow::on_pushButton_clicked()
         updateVirtualKeyboardMappingView();
         console->kaldeno_switch_change_request();
     } else {
-        if (!console->stop())
+        const bool stopped = console->stop();
+        // The link is closed even when stop() reports a failure: no console event can come to
+        // release the keys that "Release -> Press" actions hold down.
+        keyInjector->releaseHeldKeys();
+        if (!stopped)
             return;
         usb_status_slot(0);
         ui->label_connect->setText(tr("Disconnected"));

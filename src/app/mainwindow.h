@@ -12,6 +12,7 @@
 
 class CDatabase;
 class CPreset;
+class HeldKeyTracker;
 class KeyInjector;
 class QCloseEvent;
 class QLabel;
@@ -158,7 +159,9 @@ private:
     QMenu* trayMenu = nullptr;
     bool closingRequested = false;
 
-    std::unique_ptr<KeyInjector> keyInjector;
-    QString keyboardProblem; // why keys cannot be typed; empty when they can
+    // Remembers the keys that actions leave held down, so that STOP, unplugging and Exit let go
+    // of them; its destructor does too, when the window goes.
+    std::unique_ptr<HeldKeyTracker> keyInjector;
+    QString keyboardProblem; // what keystroke output cannot do here; empty when keys reach every application
     bool keyboardProblemReported = false;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QStringList>
@@ -279,9 +280,13 @@ QString CPreset::askFileName(FileDialogKind kind) const
     const QString filter = tr("Files (*.kwp)");
     if (fileNamePrompt)
         return fileNamePrompt(kind, title, filter);
+    // The dialogs start in the working directory, unless the user cannot write there (an
+    // installed Keyweave runs in the read-only folder of its plugins): then in the home folder.
+    const QFileInfo workingDirectory(QDir::currentPath());
+    const QString start = workingDirectory.isWritable() ? QString() : QDir::homePath();
     if (kind == FileDialogKind::Open)
-        return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
-    return QFileDialog::getSaveFileName(nullptr, title, QString(), filter);
+        return QFileDialog::getOpenFileName(nullptr, title, start, filter);
+    return QFileDialog::getSaveFileName(nullptr, title, start, filter);
 }
 
 QWidget* CPreset::messageParent() const

@@ -4,6 +4,7 @@
 #ifdef Q_OS_WIN
 #include "platform/windows/windowskeyinjector.h"
 #else
+#include "platform/uinput/uinputkeyinjector.h"
 #include "platform/x11/xtestkeyinjector.h"
 #endif
 
@@ -11,42 +12,91 @@
 #include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 // One way of typing keys: the backend, or null with the reason it cannot be used.
-using BackendAttempt = std::unique_ptr<KeyInjector> (*)(std::string* problem);
+using BackendAttempt = std::unique_ptr<KeyInjector> (*)(const KeyboardSession& session, std::string* problem);
 
 #ifdef Q_OS_WIN
-std::unique_ptr<KeyInjector> tryWindows(std::string*)
+std::unique_ptr<KeyInjector> tryWindows(const KeyboardSession&, std::string*)
 {
     return std::make_unique<WindowsKeyInjector>();
 }
 
-const BackendAttempt kAttempts[] = {tryWindows};
-#else
-std::unique_ptr<KeyInjector> tryXTest(std::string* problem)
+std::vector<BackendAttempt> attemptsFor(const KeyboardSession&)
 {
-    return XTestKeyInjector::open(nullptr, problem);
+    return {tryWindows};
+}
+#else
+std::unique_ptr<KeyInjector> tryXTest(const KeyboardSession& session, std::string* problem)
+{
+    return XTestKeyInjector::open(session.xDisplay.c_str(), problem);
 }
 
-const BackendAttempt kAttempts[] = {tryXTest};
+std::unique_ptr<KeyInjector> tryUInput(const KeyboardSession& session, std::string* problem)
+{
+    return UInputKeyInjector::open(session.uinputDevice, problem);
+}
+
+std::vector<BackendAttempt> attemptsFor(const KeyboardSession& session)
+{
+    std::vector<BackendAttempt> attempts;
+    if (session.wayland && !session.uinputDevice.empty())
+        attempts.push_back(tryUInput);
+    attempts.push_back(tryXTest);
+    if (!session.wayland && !session.uinputDevice.empty())
+        attempts.push_back(tryUInput);
+    return attempts;
+}
 #endif
 
 } // namespace
 
+KeyboardSession KeyboardSession::fromEnvironment()
+{
+    KeyboardSession session;
+    session.xDisplay = qEnvironmentVariable("DISPLAY").toStdString();
+    session.wayland =
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("KEYWEAVE_DISABLE_UINPUT"))
+        session.uinputDevice = UInputKeyInjector::kDefaultDevice;
+#endif
+    return session;
+}
+
 KeyInjectorChoice createKeyInjector()
+{
+    return createKeyInjector(KeyboardSession::fromEnvironment());
+}
+
+KeyInjectorChoice createKeyInjector(const KeyboardSession& session)
 {
     KeyInjectorChoice choice;
     QStringList reasons;
-    for (BackendAttempt attempt : kAttempts) {
+    for (BackendAttempt attempt : attemptsFor(session)) {
         std::string reason;
-        choice.injector = attempt(&reason);
+        choice.injector = attempt(session, &reason);
         if (choice.injector) {
             qDebug("Typing keys through %s", choice.injector->name().c_str());
+            // XWayland hands XTest keys to its own X clients, never to Wayland applications.
+            if (session.wayland && choice.injector->name() == "XTest") {
+                choice.problem = QStringLiteral("Keyweave types keys only into the X11 applications of this Wayland "
+                                                "session, not into Wayland applications.");
+                if (!reasons.isEmpty())
+                    choice.problem += QStringLiteral(" For all applications: ") + reasons.join(QLatin1Char(' '));
+                qWarning("%s", qUtf8Printable(choice.problem));
+            }
             return choice;
         }
-        reasons << QString::fromStdString(reason);
+        QString sentence = QString::fromStdString(reason);
+        // Each reason is a sentence of its own after the first, which follows a colon.
+        if (!reasons.isEmpty() && !sentence.isEmpty())
+            sentence[0] = sentence[0].toUpper();
+        reasons << sentence;
     }
 
     choice.problem = QStringLiteral("Keyweave cannot type keys: ") + reasons.join(QLatin1Char(' '));

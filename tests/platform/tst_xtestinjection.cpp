@@ -1,10 +1,12 @@
 // Types through the XTest backend into a plain Xlib window of the test X server and
 // checks what the window receives, the way a focused application would.
+#include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "platform/x11/xtestkeyinjector.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVector>
 #include <QtTest>
@@ -141,6 +143,32 @@ bool isKeyDown(Display* display, unsigned int keycode)
     return (keys[keycode / 8] >> (keycode % 8)) & 1;
 }
 
+// A keycode without any keysym on the server, to move a keysym to as a layout switch would; 0
+// when there is none.
+int spareKeycode(Display* display)
+{
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int perKeycode = 0;
+    KeySym* map =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
+    int spare = 0;
+    for (int keycode = maxKeycode; keycode >= minKeycode && spare == 0; --keycode) {
+        const KeySym* syms = map + (keycode - minKeycode) * perKeycode;
+        if (std::all_of(syms, syms + perKeycode, [](KeySym s) { return s == NoSymbol; }))
+            spare = keycode;
+    }
+    XFree(map);
+    return spare;
+}
+
+void setKeysym(Display* display, int keycode, KeySym keysym)
+{
+    XChangeKeyboardMapping(display, keycode, 1, &keysym, 1);
+    XSync(display, False);
+}
+
 } // namespace
 
 class tst_XTestInjection : public QObject
@@ -151,13 +179,15 @@ private slots:
     void initTestCase();
     void init();
 
+    void factoryChoosesXTest_data();
     void factoryChoosesXTest();
     void sequences_data();
     void sequences();
     void everyTableKeyReachesTheWindow_data();
     void everyTableKeyReachesTheWindow();
     void followsKeyboardMappingChanges();
-    void releasesHeldKeysWhenDestroyed();
+    void keyUpGoesToThePressedKey();
+    void trackerReleasesHeldKeys();
 
 private:
     void inject(const QStringList& events);
@@ -189,12 +219,43 @@ void tst_XTestInjection::inject(const QStringList& events)
     }
 }
 
+void tst_XTestInjection::factoryChoosesXTest_data()
+{
+    QTest::addColumn<bool>("wayland");
+    QTest::addColumn<bool>("withUInput");
+    QTest::newRow("X11") << false << true;
+    QTest::newRow("X11, uinput left out") << false << false;
+    QTest::newRow("Wayland, uinput not available") << true << true;
+    QTest::newRow("Wayland, uinput left out") << true << false;
+}
+
 void tst_XTestInjection::factoryChoosesXTest()
 {
-    const KeyInjectorChoice choice = createKeyInjector();
+    QFETCH(bool, wayland);
+    QFETCH(bool, withUInput);
+
+    // The uinput node named here does not exist, so no virtual keyboard is ever created.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    KeyboardSession session;
+    session.xDisplay = qEnvironmentVariable("DISPLAY").toStdString();
+    session.wayland = wayland;
+    if (withUInput)
+        session.uinputDevice = dir.filePath(QStringLiteral("uinput")).toStdString();
+
+    const KeyInjectorChoice choice = createKeyInjector(session);
     QVERIFY(choice.injector);
     QCOMPARE(choice.injector->name(), std::string("XTest"));
-    QVERIFY2(choice.problem.isEmpty(), qPrintable(choice.problem));
+    if (!wayland) {
+        // On X11 XTest comes first: uinput was not even tried.
+        QVERIFY2(choice.problem.isEmpty(), qPrintable(choice.problem));
+    } else {
+        // Under Wayland XTest reaches the X applications only, and the user is told how to reach all.
+        QVERIFY2(choice.problem.startsWith(QLatin1String("Keyweave types keys only into the X11 applications of "
+                                                         "this Wayland session, not into Wayland applications.")),
+                 qPrintable(choice.problem));
+        QCOMPARE(choice.problem.contains(QLatin1String("61-keyweave-uinput.rules")), withUInput);
+    }
 }
 
 void tst_XTestInjection::sequences_data()
@@ -328,32 +389,16 @@ void tst_XTestInjection::followsKeyboardMappingChanges()
     QVERIFY(usual != 0);
 
     // Put `plus` alone on a key without symbols, as a layout switch would move it.
-    int minKeycode = 0;
-    int maxKeycode = 0;
-    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
-    int perKeycode = 0;
-    KeySym* map =
-        XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &perKeycode);
-    int spare = 0;
-    for (int keycode = maxKeycode; keycode >= minKeycode && spare == 0; --keycode) {
-        const KeySym* syms = map + (keycode - minKeycode) * perKeycode;
-        if (std::all_of(syms, syms + perKeycode, [](KeySym s) { return s == NoSymbol; }))
-            spare = keycode;
-    }
-    XFree(map);
+    const int spare = spareKeycode(display);
     if (spare == 0)
         QSKIP("the test server has no key without symbols");
 
-    KeySym plus = XK_plus;
-    XChangeKeyboardMapping(display, spare, 1, &plus, 1);
-    XSync(display, False);
+    setKeysym(display, spare, XK_plus);
     m_injector->keyEvent(0xBB, false);
     m_injector->keyEvent(0xBB, true);
     const QVector<SeenKey> moved = m_window.receive(2);
 
-    KeySym none = NoSymbol;
-    XChangeKeyboardMapping(display, spare, 1, &none, 1);
-    XSync(display, False);
+    setKeysym(display, spare, NoSymbol);
     m_injector->keyEvent(0xBB, false);
     m_injector->keyEvent(0xBB, true);
     const QVector<SeenKey> back = m_window.receive(2);
@@ -364,22 +409,48 @@ void tst_XTestInjection::followsKeyboardMappingChanges()
     QCOMPARE(back.at(0).keycode, usual);
 }
 
-void tst_XTestInjection::releasesHeldKeysWhenDestroyed()
+void tst_XTestInjection::keyUpGoesToThePressedKey()
 {
+    // A "Release -> Press" action holds "+"; the layout then moves `plus` to another key before
+    // the key-up comes. The key that went down must come up, or it would stay pressed.
+    Display* display = m_window.display();
+    const unsigned int usual = m_injector->keycodeFor(0xBB);
+    const int spare = spareKeycode(display);
+    if (spare == 0)
+        QSKIP("the test server has no key without symbols");
+
+    m_injector->keyEvent(0xBB, false);
+    QCOMPARE(m_window.receive(1).value(0).keycode, usual);
+    setKeysym(display, spare, XK_plus);
+    m_injector->keyEvent(0xBB, true);
+    const QVector<SeenKey> released = m_window.receive(1, 100);
+    setKeysym(display, spare, NoSymbol);
+
+    QCOMPARE(released.size(), 1);
+    QVERIFY(!released.at(0).press);
+    QCOMPARE(released.at(0).keycode, usual);
+    QVERIFY(!isKeyDown(display, usual));
+}
+
+void tst_XTestInjection::trackerReleasesHeldKeys()
+{
+    // The X server keeps XTest keys down after their connection is gone: the tracker in front of
+    // the backend lets them go first.
     std::string problem;
-    auto injector = XTestKeyInjector::open(nullptr, &problem);
-    QVERIFY2(injector, problem.c_str());
-    const unsigned int control = injector->keycodeFor(0xA2);
-    const unsigned int shift = injector->keycodeFor(0xA1);
+    auto xtest = XTestKeyInjector::open(nullptr, &problem);
+    QVERIFY2(xtest, problem.c_str());
+    const unsigned int control = xtest->keycodeFor(0xA2);
+    const unsigned int shift = xtest->keycodeFor(0xA1);
+    auto tracker = std::make_unique<HeldKeyTracker>(std::move(xtest));
 
     // A release-then-press action leaves its keys down; only the shift key comes up again here.
-    injector->keyEvent(0xA2, false);
-    injector->keyEvent(0xA1, false);
-    injector->keyEvent(0xA1, true);
+    tracker->keyEvent(0xA2, false);
+    tracker->keyEvent(0xA1, false);
+    tracker->keyEvent(0xA1, true);
     QCOMPARE(describe(m_window.receive(3)), (QStringList{"press Control_L", "press Shift_R", "release Shift_R"}));
     QVERIFY(isKeyDown(m_window.display(), control));
 
-    injector.reset();
+    tracker.reset();
     QCOMPARE(describe(m_window.receive(1, 100)), QStringList{"release Control_L"});
     QVERIFY(!isKeyDown(m_window.display(), control));
     QVERIFY(!isKeyDown(m_window.display(), shift));

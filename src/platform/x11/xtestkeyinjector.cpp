@@ -7,7 +7,6 @@
 #include <X11/keysym.h>
 
 #include <array>
-#include <bitset>
 #include <cstdlib>
 #include <type_traits>
 
@@ -17,8 +16,10 @@ struct XTestKeyInjector::Private
 {
     Display* display = nullptr;
     std::array<KeyCode, 256> keycodes{};
-    // Keys this connection pressed and has not released yet.
-    std::bitset<256> held;
+    // For each virtual-key code that is down, the keycode its key-down went to. Its key-up must
+    // go to that same key even when a layout switch has moved the keysym meanwhile, or the key
+    // pressed first would stay down.
+    std::array<KeyCode, 256> pressedAs{};
 
     void loadKeycodes()
     {
@@ -93,20 +94,15 @@ XTestKeyInjector::XTestKeyInjector(std::unique_ptr<Private> d)
 
 XTestKeyInjector::~XTestKeyInjector()
 {
-    if (d->held.any()) {
-        qDebug("XTest: releasing %zu key(s) still held down", d->held.count());
-        for (unsigned int keycode = 0; keycode < d->held.size(); ++keycode) {
-            if (d->held.test(keycode))
-                XTestFakeKeyEvent(d->display, keycode, False, CurrentTime);
-        }
-    }
     XCloseDisplay(d->display);
 }
 
 void XTestKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
 {
     d->followMappingChanges();
-    const KeyCode keycode = d->keycodes[virtualKey];
+    KeyCode keycode = d->keycodes[virtualKey];
+    if (keyUp && d->pressedAs[virtualKey] != 0)
+        keycode = d->pressedAs[virtualKey];
     if (keycode == 0) {
         qDebug("XTest: no key for virtual-key code 0x%02X, %s skipped", virtualKey, keyUp ? "key-up" : "key-down");
         return;
@@ -114,7 +110,7 @@ void XTestKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
     XTestFakeKeyEvent(d->display, keycode, keyUp ? False : True, CurrentTime);
     // Sent at once, so that events leave in call order and none waits in the buffer.
     XFlush(d->display);
-    d->held.set(keycode, !keyUp);
+    d->pressedAs[virtualKey] = keyUp ? 0 : keycode;
 }
 
 std::string XTestKeyInjector::name() const

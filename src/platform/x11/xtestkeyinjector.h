@@ -9,9 +9,10 @@
 // Keyboard backend for X11 through the XTest extension, on a display connection of
 // its own. Each virtual-key code is sent as the key of the running server that
 // carries the matching X keysym, so the user's keyboard layout decides the physical
-// key just as it does for the Windows code. Keys it leaves held down are released
-// when it is destroyed, because the X server keeps XTest keys pressed after the
-// connection is gone.
+// key just as it does for the Windows code. A key-up goes to the key that the
+// matching key-down pressed, even across a layout switch. The X server keeps XTest
+// keys pressed after the connection is gone: whoever owns the backend lets held
+// keys go first (HeldKeyTracker).
 class XTestKeyInjector : public KeyInjector
 {
 public:

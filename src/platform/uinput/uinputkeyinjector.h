@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/keyinjector.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Keyboard backend for Linux through the kernel's uinput module: a virtual keyboard device of the
+// program's own, which every application of the session receives keys from, including Wayland
+// compositors and their clients, where XTest does not reach. Each virtual-key code is sent as the
+// physical key that carries it on a US keyboard (KEY_* codes); the session's keyboard layout then
+// decides what that key types, as it does for a real keyboard. Left and right modifiers are
+// distinct keys. Each event is followed by its own SYN_REPORT, so that readers see every key
+// event as a frame of its own, in call order.
+class UInputKeyInjector : public KeyInjector
+{
+public:
+    static constexpr const char* kDefaultDevice = "/dev/uinput";
+
+    // Opens the uinput node `devicePath` and creates the virtual keyboard on it. Returns null
+    // when the node is missing, may not be opened or refuses the device; `problem` (if given)
+    // then says why and what to do, in words for the user.
+    static std::unique_ptr<UInputKeyInjector> open(const std::string& devicePath, std::string* problem);
+
+    // Writes the event stream to `fd` without setting up a device: for reading the stream back
+    // through a pipe. The caller keeps `fd` and closes it after the backend is gone.
+    static std::unique_ptr<UInputKeyInjector> writingTo(int fd);
+
+    // Destroys the virtual keyboard; the kernel releases whatever keys it still holds down.
+    ~UInputKeyInjector() override;
+    UInputKeyInjector(const UInputKeyInjector&) = delete;
+    UInputKeyInjector& operator=(const UInputKeyInjector&) = delete;
+
+    void keyEvent(std::uint8_t virtualKey, bool keyUp) override;
+    std::string name() const override;
+
+    // The KEY_* code that a virtual-key code of the key table is sent as; 0 (KEY_RESERVED) for
+    // any other code.
+    static int linuxKeyCode(std::uint8_t virtualKey);
+
+private:
+    UInputKeyInjector(int fd, bool ownsDevice);
+
+    int m_fd = -1;
+    bool m_ownsDevice = false;
+    bool m_writeFailed = false;
+};

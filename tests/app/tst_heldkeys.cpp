@@ -1,0 +1,186 @@
+// Keys that a "Release -> Press" action leaves down are let go when the action that would release
+// them can no longer come: STOP, an unplugged console, Exit, the window going away, and the
+// program being ended by a signal.
+#include "app/mainwindow.h"
+#include "fakehidapi.h"
+#include "mapping/cdatabase.h"
+#include "modaldialogs.h"
+#include "platform/terminationsignals.h"
+#include "recordingkeyinjector.h"
+#include "widgets/keyweaveresources.h"
+
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString kHold = QStringLiteral("up 53 up A2 down A2 down 53");
+const QString kLetGo = QStringLiteral("up 53 up A2");
+
+// Hands every event to a recorder that outlives the window, so that what the window sends while
+// it is destroyed can still be read.
+class ForwardingInjector : public KeyInjector
+{
+public:
+    explicit ForwardingInjector(RecordingKeyInjector* target)
+        : m_target(target)
+    {}
+    void keyEvent(std::uint8_t virtualKey, bool keyUp) override { m_target->keyEvent(virtualKey, keyUp); }
+    std::string name() const override { return m_target->name(); }
+
+private:
+    RecordingKeyInjector* m_target;
+};
+
+// A running window whose switch 5 holds L_Ctrl+KEY_S when pressed and, when released, types the
+// same combination, which lets the keys go.
+struct Fixture
+{
+    Fixture()
+    {
+        FakeHidApi::setConsoleAttached(true);
+        window = std::make_unique<MainWindow>(nullptr, std::make_unique<ForwardingInjector>(&keys));
+        CDatabase* db = window->mappingDatabase();
+        db->setPressedKey1(3, 4);
+        db->setPressedKey2(69, 4);
+        db->setPressedOrder(true, 4);
+        db->setReleasedKey1(3, 4);
+        db->setReleasedKey2(69, 4);
+        db->setReleasedOrder(false, 4);
+        db->setModified(false);
+        startStop()->click();
+    }
+    QPushButton* startStop() const { return window->findChild<QPushButton*>(QStringLiteral("pushButton")); }
+    // Everything sent since the last call.
+    QString takeKeys()
+    {
+        const QString text = keys.toString();
+        keys.events.clear();
+        return text;
+    }
+
+    RecordingKeyInjector keys;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+class tst_HeldKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void letGoWhenTheReleaseCannotCome_data();
+    void letGoWhenTheReleaseCannotCome();
+    void letGoWhenEndedBySignal();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void tst_HeldKeys::initTestCase()
+{
+    keyweaveInitResources();
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
+
+void tst_HeldKeys::init()
+{
+    FakeHidApi::reset();
+    QSettings().clear();
+}
+
+void tst_HeldKeys::cleanup()
+{
+    ModalDialogs::cancelPending();
+}
+
+void tst_HeldKeys::letGoWhenTheReleaseCannotCome_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("switchReleasedFirst"); // the switch's own action let the keys go already
+
+    for (const char* end : {"STOP", "unplug", "Exit", "window destroyed"}) {
+        QTest::addRow("%s", end) << QString::fromLatin1(end) << false;
+        QTest::addRow("%s after the switch was released", end) << QString::fromLatin1(end) << true;
+    }
+}
+
+void tst_HeldKeys::letGoWhenTheReleaseCannotCome()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, switchReleasedFirst);
+
+    Fixture f;
+    QVERIFY(f.window->consoleLink()->isOpen());
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x10, 0, 0, 0, 0, 0});
+    QTRY_COMPARE(f.keys.toString(), kHold);
+    f.takeKeys();
+    if (switchReleasedFirst) {
+        FakeHidApi::queueInputReport({0x08, 0xC5, 0x00, 0, 0, 0, 0, 0});
+        QTRY_COMPARE(f.keys.toString(), QStringLiteral("down A2 down 53 up 53 up A2"));
+        f.takeKeys();
+    }
+    const QString expected = switchReleasedFirst ? QString() : kLetGo;
+
+    if (end == QLatin1String("STOP")) {
+        f.startStop()->click();
+        QVERIFY(!f.window->consoleLink()->isOpen());
+    } else if (end == QLatin1String("unplug")) {
+        FakeHidApi::setConsoleAttached(false);
+        FakeHidApi::queueReadFailure();
+        QTRY_VERIFY(!f.window->consoleLink()->isOpen());
+    } else if (end == QLatin1String("Exit")) {
+        // Let go before the program is told to end.
+        QString sentBeforeEnding;
+        connect(f.window.get(), &MainWindow::applicationEnding, this,
+                [&f, &sentBeforeEnding]() { sentBeforeEnding = f.keys.toString(); });
+        f.window->exitProgram();
+        QCOMPARE(sentBeforeEnding, expected);
+    } else {
+        f.window.reset();
+        QCOMPARE(f.takeKeys(), expected);
+        return;
+    }
+    QCOMPARE(f.takeKeys(), expected);
+
+    // Nothing is let go twice.
+    f.window.reset();
+    QCOMPARE(f.takeKeys(), QString());
+}
+
+void tst_HeldKeys::letGoWhenEndedBySignal()
+{
+    // As main() runs the program: logout's SIGTERM ends the event loop, then the window goes.
+    Fixture f;
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x10, 0, 0, 0, 0, 0});
+    QTRY_COMPARE(f.keys.toString(), kHold);
+    f.takeKeys();
+
+    QVERIFY(quitOnTerminationSignals(QCoreApplication::instance()));
+    QTimer::singleShot(0, []() { std::raise(SIGTERM); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    watchdog.stop();
+
+    QCOMPARE(f.takeKeys(), QString());
+    f.window.reset();
+    QCOMPARE(f.takeKeys(), kLetGo);
+}
+
+QTEST_MAIN(tst_HeldKeys)
+#include "tst_heldkeys.moc"

@@ -1,0 +1,133 @@
+// The held-key tracker: what it passes on, what it counts as held, and how it lets go.
+#include "mapping/ckeycodes.h"
+#include "mapping/keystrokeoutput.h"
+#include "mapping/mappingentry.h"
+#include "platform/heldkeytracker.h"
+#include "recordingkeyinjector.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Hands every event to a recorder that the test keeps, so that what the tracker sends while it
+// is destroyed can still be read.
+class ForwardingInjector : public KeyInjector
+{
+public:
+    explicit ForwardingInjector(RecordingKeyInjector* target)
+        : m_target(target)
+    {}
+    void keyEvent(std::uint8_t virtualKey, bool keyUp) override { m_target->keyEvent(virtualKey, keyUp); }
+    std::string name() const override { return m_target->name(); }
+
+private:
+    RecordingKeyInjector* m_target;
+};
+
+// "down A2" / "up 53": one key event of a virtual-key code given in hex.
+void send(KeyInjector& injector, const QString& events)
+{
+    for (const QString& event : events.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = event.trimmed().split(QLatin1Char(' '));
+        injector.keyEvent(static_cast<std::uint8_t>(parts.at(1).toUInt(nullptr, 16)), parts.at(0) == "up");
+    }
+}
+
+} // namespace
+
+class tst_HeldKeyTracker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void releasePressActionIsLetGo();
+    void heldKeys_data();
+    void heldKeys();
+    void destructorLetsGo();
+
+private:
+    RecordingKeyInjector recorder;
+    std::unique_ptr<HeldKeyTracker> tracker;
+};
+
+void tst_HeldKeyTracker::init()
+{
+    recorder.events.clear();
+    tracker = std::make_unique<HeldKeyTracker>(std::make_unique<ForwardingInjector>(&recorder));
+}
+
+void tst_HeldKeyTracker::releasePressActionIsLetGo()
+{
+    // L_Ctrl (3), none, KEY_S (69), "Release -> Press": both keys stay down afterwards.
+    const Ckeycodes keys;
+    sendKeyAction(keys, 3, 0, 69, ReleasePress, *tracker);
+    QCOMPARE(recorder.toString(), QStringLiteral("up 53 up A2 down A2 down 53"));
+    QCOMPARE(tracker->heldKeys(), (std::vector<std::uint8_t>{0xA2, 0x53}));
+
+    recorder.events.clear();
+    tracker->releaseHeldKeys();
+    QCOMPARE(recorder.toString(), QStringLiteral("up 53 up A2"));
+    QVERIFY(tracker->heldKeys().empty());
+
+    // Once let go, there is nothing left to release.
+    recorder.events.clear();
+    tracker->releaseHeldKeys();
+    QCOMPARE(recorder.toString(), QString());
+
+    // The same action pressed again holds the keys again, and its "Press -> Release" twin
+    // leaves nothing held.
+    sendKeyAction(keys, 3, 0, 69, ReleasePress, *tracker);
+    sendKeyAction(keys, 3, 0, 69, PressRelease, *tracker);
+    QVERIFY(tracker->heldKeys().empty());
+    QCOMPARE(tracker->name(), std::string("recording"));
+}
+
+void tst_HeldKeyTracker::heldKeys_data()
+{
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("released"); // what releaseHeldKeys sends afterwards
+
+    QTest::newRow("nothing pressed") << QString() << QString();
+    QTest::newRow("shortcut typed") << "down A2, down 53, up 53, up A2" << QString();
+    QTest::newRow("pressed twice, released once") << "down 53, down 53, up 53" << QString();
+    QTest::newRow("released before pressed") << "up 53, up A2" << QString();
+    QTest::newRow("three keys, latest first") << "down A2, down A0, down 53"
+                                              << "up 53 up A0 up A2";
+    QTest::newRow("pressed again becomes the latest") << "down A2, down 53, down A2"
+                                                      << "up A2 up 53";
+    QTest::newRow("one of two released") << "down A3, down 74, up A3"
+                                         << "up 74";
+    QTest::newRow("code 0 is no key") << "down 00, down 41"
+                                      << "up 41";
+}
+
+void tst_HeldKeyTracker::heldKeys()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, released);
+
+    RecordingKeyInjector expected;
+    send(expected, events);
+    send(*tracker, events);
+    // Passed on unchanged and at once.
+    QCOMPARE(recorder.toString(), expected.toString());
+
+    recorder.events.clear();
+    tracker->releaseHeldKeys();
+    QCOMPARE(recorder.toString(), released);
+}
+
+void tst_HeldKeyTracker::destructorLetsGo()
+{
+    send(*tracker, QStringLiteral("up 74, up A1, down A1, down 74"));
+    recorder.events.clear();
+    tracker.reset();
+    QCOMPARE(recorder.toString(), QStringLiteral("up 74 up A1"));
+}
+
+QTEST_GUILESS_MAIN(tst_HeldKeyTracker)
+#include "tst_heldkeytracker.moc"
