@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Checks what Keyweave installs, twice: `cmake --install` into a scratch prefix, and the Debian
+# package that CPack builds, unpacked into a scratch root. Both must hold exactly the expected
+# files, with a desktop entry that starts Keyweave where its plugins are.
+#
+# usage: check-deb.sh <build dir> <source dir> <version> <udev rules dir> <cmake> <cpack>
+#   <udev rules dir> as configured (KEYWEAVE_UDEV_RULES_DIR): relative to the prefix, or absolute.
+set -euo pipefail
+
+if [ $# -ne 6 ]; then
+    echo "usage: $0 <build dir> <source dir> <version> <udev rules dir> <cmake> <cpack>" >&2
+    exit 2
+fi
+build=$1 src=$2 version=$3 udev_dir=$4 cmake=$5 cpack=$6
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A DESTDIR from the caller's environment would move every file of the scratch installs.
+unset DESTDIR
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+icon_sizes=(16 32 48 64 128 256)
+
+# expected_files <prefix>: every file an install below <prefix> must hold, one absolute path a line.
+expected_files() {
+    local prefix=$1 rules=$udev_dir
+    [ "${rules#/}" = "$rules" ] && rules=$prefix/$rules
+    echo "$prefix/bin/keyweave"
+    for plugin in "$src"/data/plugins/*.xml; do
+        echo "$prefix/share/keyweave/plugins/$(basename "$plugin")"
+    done
+    echo "$prefix/share/applications/keyweave.desktop"
+    for size in "${icon_sizes[@]}"; do
+        echo "$prefix/share/icons/hicolor/${size}x$size/apps/keyweave.png"
+    done
+    echo "$prefix/share/icons/hicolor/scalable/apps/keyweave.svg"
+    echo "$rules/60-keyweave-console.rules"
+    echo "$rules/61-keyweave-uinput.rules"
+}
+
+# png_size <file>: "<width>x<height>" from the PNG header, or nothing for a file that is not a PNG.
+png_size() {
+    local bytes
+    read -r -a bytes <<<"$(od -An -tu1 -N24 -w24 "$1")"
+    [ "${#bytes[@]}" -eq 24 ] || return 0
+    [ "${bytes[*]:0:8}" = "137 80 78 71 13 10 26 10" ] || return 0
+    local width=$(((bytes[16] << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19]))
+    local height=$(((bytes[20] << 24) | (bytes[21] << 16) | (bytes[22] << 8) | bytes[23]))
+    echo "${width}x$height"
+}
+
+# check_tree <root> <prefix> <what>: the files below <root> of an install with <prefix>; <what>
+# names the install in the messages.
+check_tree() {
+    local root=$1 prefix=$2 what=$3
+    local listed expected
+    if [ ! -d "$root$prefix" ]; then
+        fail "$what: nothing installed below $prefix"
+        return 0
+    fi
+    listed=$(cd "$root" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort)
+    expected=$(expected_files "$prefix" | LC_ALL=C sort)
+    if [ "$listed" != "$expected" ]; then
+        fail "$what: file list differs (- expected, + installed)"
+        diff <(echo "$expected") <(echo "$listed") >&2 || true
+    fi
+
+    local bin=$root$prefix/bin/keyweave
+    if [ ! -f "$bin" ] || [ ! -x "$bin" ]; then
+        fail "$what: $prefix/bin/keyweave is not an executable file"
+    elif [ "$(head -c 4 "$bin" | od -An -c | tr -d ' ')" != "177ELF" ]; then
+        fail "$what: $prefix/bin/keyweave is not an ELF program"
+    fi
+
+    local data_mode
+    while read -r path; do
+        [ "$path" = "$prefix/bin/keyweave" ] && continue
+        [ -f "$root$path" ] || continue
+        data_mode=$(stat -c %a "$root$path")
+        [ "$data_mode" = 644 ] || fail "$what: $path has mode $data_mode, not 644"
+    done < <(expected_files "$prefix")
+
+    for plugin in "$src"/data/plugins/*.xml; do
+        cmp -s "$plugin" "$root$prefix/share/keyweave/plugins/$(basename "$plugin")" ||
+            fail "$what: plugin $(basename "$plugin") differs from data/plugins"
+    done
+    local rules=$udev_dir
+    [ "${rules#/}" = "$rules" ] && rules=$prefix/$rules
+    for rule in 60-keyweave-console.rules 61-keyweave-uinput.rules; do
+        cmp -s "$src/packaging/$rule" "$root$rules/$rule" || fail "$what: $rules/$rule differs from packaging/$rule"
+    done
+    cmp -s "$src/resources/svg/app_icon.svg" "$root$prefix/share/icons/hicolor/scalable/apps/keyweave.svg" ||
+        fail "$what: the scalable icon is not resources/svg/app_icon.svg"
+    local actual
+    for size in "${icon_sizes[@]}"; do
+        actual=$(png_size "$root$prefix/share/icons/hicolor/${size}x$size/apps/keyweave.png" 2>/dev/null || true)
+        [ "$actual" = "${size}x$size" ] || fail "$what: the ${size}x$size icon is '${actual:-not a PNG}'"
+    done
+
+    local desktop=$root$prefix/share/applications/keyweave.desktop
+    [ -f "$desktop" ] || return 0
+    if command -v desktop-file-validate >/dev/null 2>&1; then
+        desktop-file-validate "$desktop" >&2 || fail "$what: desktop-file-validate rejects keyweave.desktop"
+    else
+        echo "note: desktop-file-validate not found (desktop-file-utils); only the keys are checked" >&2
+    fi
+    local key value
+    for key in Type=Application Exec=keyweave Icon=keyweave "Path=$prefix/share/keyweave"; do
+        value=$(sed -n "s/^${key%%=*}=//p" "$desktop")
+        [ "${key%%=*}=$value" = "$key" ] || fail "$what: desktop entry has ${key%%=*}=$value, expected $key"
+    done
+    # What the program sees when started from the entry: "plugins" in its working directory.
+    local start_dir
+    start_dir=$(sed -n 's/^Path=//p' "$desktop")
+    compgen -G "$root$start_dir/plugins/*.xml" >/dev/null ||
+        fail "$what: no plugin files in plugins/ under the entry's working directory $start_dir"
+}
+
+# 1. cmake --install with a prefix of its own and a DESTDIR: the desktop entry must name the prefix
+# and nothing of the DESTDIR, as when a distribution stages an install.
+stage=$work/stage
+prefix=/opt/keyweave-check
+DESTDIR=$stage "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+    cat "$work/install.log" >&2
+    fail "cmake --install failed"
+}
+check_tree "$stage" "$prefix" "cmake --install"
+
+# 2. The Debian package, built by CPack into the scratch folder (the build tree stays as it is).
+# With Ninja, CPack installs what is built and builds nothing itself.
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack -G DEB failed"
+}
+arch=$(dpkg --print-architecture)
+deb=$work/out/keyweave_${version}_$arch.deb
+if [ ! -f "$deb" ]; then
+    fail "no package keyweave_${version}_$arch.deb; CPack wrote: $(cd "$work/out" 2>/dev/null && ls -- *.deb 2>/dev/null)"
+    exit 1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = keyweave ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', expected $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', expected $arch"
+[ "$(field Section)" = sound ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "Maintainer is empty"
+depends=$(field Depends)
+# Package names only: alternatives split, version constraints dropped.
+depends_names=$(echo "$depends" | tr ',|' '\n' | sed 's/(.*//; s/[[:space:]]//g')
+for lib in libhidapi-hidraw0 libqt5widgets5 libqt5svg5 libqt5xml5 libxtst6; do
+    grep -qx "$lib" <<<"$depends_names" || fail "Depends lacks $lib: '$depends'"
+done
+
+dpkg-deb -e "$deb" "$work/control"
+if [ ! -x "$work/control/postinst" ]; then
+    fail "the package has no executable postinst"
+else
+    sh -n "$work/control/postinst" || fail "postinst is not a valid shell script"
+fi
+
+# Every path in the package belongs to root, whoever built it.
+owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
+[ "$owners" = root/root ] || fail "package paths owned by: $owners"
+
+root=$work/root
+dpkg -x "$deb" "$root"
+check_tree "$root" /usr "package"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "package $(basename "$deb"): $(dpkg-deb -c "$deb" | grep -vc '/$') files, Depends: $depends"
