@@ -264,6 +264,10 @@ void MainWindow::systray_activated(QSystemTrayIcon::ActivationReason reason)
 
 void MainWindow::systray_click()
 {
+    // Some tray hosts report any press on the icon as a click on the message while one is
+    // shown; a right click has then just opened the tray menu, which must stay open.
+    if (trayMenu->isVisible())
+        return;
     show();
 }
 

@@ -304,6 +304,15 @@ void tst_MainWindow::trayActivation()
     f.window->hide();
     emit f.window->systemTrayIcon()->messageClicked();
     QVERIFY(f.window->isVisible());
+
+    // A right click on the icon while a message is up opens the menu and leaves the window.
+    f.window->hide();
+    QMenu* menu = f.window->systemTrayIcon()->contextMenu();
+    menu->popup(QPoint(0, 0));
+    emit f.window->systemTrayIcon()->messageClicked();
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(menu->isVisible());
+    menu->hide();
 }
 
 void tst_MainWindow::exitProgram_data()

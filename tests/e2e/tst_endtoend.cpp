@@ -1,0 +1,893 @@
+// Runs the built keyweave program as a user would: on the test X server with a tray host, its own
+// settings location holding a start-up preset and Auto Connect, and a simulated console preloaded
+// into it (fakeconsole.cpp). A plain X window holds the keyboard focus and records the key events
+// the program types; the tray icon and its menu are clicked through XTest.
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRect>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVector>
+#include <QtTest>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 20000; // a sanitized debug build starts slowly
+constexpr int kTimeoutMs = 10000;
+const char kAllLedsOff[] = "000402ff0000000000";
+const char kFirmwareVersionRequest[] = "000241000000000000";
+const char kSwitchStateRequest[] = "000245000000000000";
+
+// The start-up preset: index, pressed keys 1-3, order, description, released keys 1-3, order,
+// description. Key table indexes: 3 L_Ctrl, 9 R_Shift, 12 Enter, 15 Arrow Up, 16 Arrow Down,
+// 30 F5, 69 KEY_S. Order 1 is "Release -> Press", which leaves its keys held down.
+const char* const kPresetLines[] = {
+    "0,3,69,0,0,Save,0,0,0,0,",      // switch 1: pressed only (LED colour 2)
+    "1,30,0,0,0,Play,9,30,0,0,Stop", // switch 2: both (3)
+    "2,0,0,0,0,,12,0,0,0,Enter",     // switch 3: released only (1)
+    "4,3,9,0,1,Hold,3,9,0,0,Let go", // switch 5: keys held while pressed (3)
+    "23,69,0,0,0,Last,0,0,0,0,",     // switch 24: pressed only (2)
+    "25,15,0,0,0,Next,0,0,0,0,",     // encoder step up
+    "26,16,0,0,0,Previous,0,0,0,0,", // encoder step down
+};
+// Colour codes of switches 1-4, 5-8, ..., 21-24, two bits each, switch 1 lowest.
+const char kPresetLedAll[] = "0008041e0300000080";
+
+// --- The test's X connection -------------------------------------------------------------------
+
+int ignoreXError(Display*, XErrorEvent*)
+{
+    // Windows of another process may vanish while they are looked at.
+    return 0;
+}
+
+struct XWindow
+{
+    Window id = 0;
+    bool topLevel = false; // a child of the root window, not embedded in another client's window
+    bool viewable = false;
+    bool overrideRedirect = false;
+    bool popupMenu = false;
+    QRect rect; // in root coordinates
+    QString title;
+};
+
+// One connection for everything the test does on the X server: the window that holds the focus and
+// records key events, finding the program's windows, and clicking them.
+class XSession
+{
+public:
+    ~XSession() { close(); }
+
+    QString open()
+    {
+        XSetErrorHandler(ignoreXError);
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return QStringLiteral("cannot open display \"%1\"").arg(qEnvironmentVariable("DISPLAY"));
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(m_display, &eventBase, &errorBase, &major, &minor))
+            return QStringLiteral("the X server has no XTest extension");
+        // A held modifier must not turn into a stream of repeated key events while a test looks.
+        XAutoRepeatOff(m_display);
+
+        m_recorder = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 100, 640, 300, 200, 0, 0, 0);
+        XStoreName(m_display, m_recorder, "keyweave e2e recorder");
+        XSelectInput(m_display, m_recorder, KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask);
+        XMapRaised(m_display, m_recorder);
+        XSync(m_display, False);
+        return QString();
+    }
+
+    void close()
+    {
+        if (!m_display)
+            return;
+        releaseAllKeys();
+        XAutoRepeatOn(m_display);
+        XDestroyWindow(m_display, m_recorder);
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+    }
+
+    Window recorder() const { return m_recorder; }
+
+    // Handles what has arrived; key events for the recorder are kept as "press Control_L".
+    void pump()
+    {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == MappingNotify)
+                XRefreshKeyboardMapping(&event.xmapping);
+            if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == m_recorder) {
+                const KeySym sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(event.xkey.keycode), 0, 0);
+                m_keys << QStringLiteral("%1 %2").arg(event.type == KeyPress ? "press" : "release",
+                                                      sym == NoSymbol ? "NoSymbol" : XKeysymToString(sym));
+            }
+        }
+    }
+
+    QStringList keys() const { return m_keys; }
+    void clearKeys()
+    {
+        XSync(m_display, False);
+        pump();
+        m_keys.clear();
+    }
+
+    void focusRecorder()
+    {
+        XRaiseWindow(m_display, m_recorder);
+        XSetInputFocus(m_display, m_recorder, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    bool recorderHasFocus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus == m_recorder;
+    }
+
+    bool trayHostRunning()
+    {
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
+        return XGetSelectionOwner(m_display, XInternAtom(m_display, name.constData(), False)) != 0;
+    }
+
+    // The windows that process `pid` created, as _NET_WM_PID tells.
+    QVector<XWindow> windowsOf(qint64 pid)
+    {
+        QVector<XWindow> found;
+        collect(DefaultRootWindow(m_display), true, static_cast<unsigned long>(pid), found);
+        return found;
+    }
+
+    void click(const QPoint& at, unsigned int button)
+    {
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+    // What a window manager sends when the user clicks a window's close button.
+    void requestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+
+    // Keysyms of the keys the X server has down, such as "Control_L".
+    QStringList keysDown()
+    {
+        QStringList down;
+        char map[32];
+        XQueryKeymap(m_display, map);
+        for (int keycode = 0; keycode < 256; ++keycode) {
+            if ((map[keycode / 8] >> (keycode % 8)) & 1) {
+                const KeySym sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0);
+                down << QString::fromLatin1(sym == NoSymbol ? "NoSymbol" : XKeysymToString(sym));
+            }
+        }
+        return down;
+    }
+
+    // A program killed while it held keys leaves them down on the server; the next test must
+    // not start with a modifier pressed.
+    void releaseAllKeys()
+    {
+        char map[32];
+        XQueryKeymap(m_display, map);
+        for (unsigned int keycode = 0; keycode < 256; ++keycode) {
+            if ((map[keycode / 8] >> (keycode % 8)) & 1)
+                XTestFakeKeyEvent(m_display, keycode, False, CurrentTime);
+        }
+        XSync(m_display, False);
+    }
+
+private:
+    Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
+
+    unsigned long cardinal(Window window, Atom property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        unsigned long value = 0;
+        if (XGetWindowProperty(m_display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            if (format == 32 && count == 1)
+                value = *reinterpret_cast<unsigned long*>(data);
+            XFree(data);
+        }
+        return value;
+    }
+
+    QString title(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        QString text;
+        if (XGetWindowProperty(m_display, window, atom("_NET_WM_NAME"), 0, 1024, False, atom("UTF8_STRING"), &type,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
+            XFree(data);
+        }
+        return text;
+    }
+
+    bool isPopupMenu(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool popup = false;
+        if (XGetWindowProperty(m_display, window, atom("_NET_WM_WINDOW_TYPE"), 0, 16, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            const Atom* types = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                popup = popup || types[i] == atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+            XFree(data);
+        }
+        return popup;
+    }
+
+    void collect(Window window, bool isRoot, unsigned long pid, QVector<XWindow>& found)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+            return;
+        for (unsigned int i = 0; i < count; ++i) {
+            const Window child = children[i];
+            XWindowAttributes attributes;
+            if (cardinal(child, atom("_NET_WM_PID")) == pid && XGetWindowAttributes(m_display, child, &attributes)) {
+                XWindow info;
+                info.id = child;
+                info.topLevel = isRoot;
+                info.viewable = attributes.map_state == IsViewable;
+                info.overrideRedirect = attributes.override_redirect;
+                info.popupMenu = isPopupMenu(child);
+                int x = 0;
+                int y = 0;
+                Window unused = 0;
+                XTranslateCoordinates(m_display, child, root, 0, 0, &x, &y, &unused);
+                info.rect = QRect(x, y, attributes.width, attributes.height);
+                info.title = title(child);
+                found << info;
+            }
+            collect(child, false, pid, found);
+        }
+        if (children)
+            XFree(children);
+    }
+
+    Display* m_display = nullptr;
+    Window m_recorder = 0;
+    QStringList m_keys;
+};
+
+// --- The simulated console, seen from the test -------------------------------------------------
+
+// Drives the library preloaded into the program (see fakeconsole.cpp for the files it reads).
+class ConsoleControl
+{
+public:
+    ~ConsoleControl()
+    {
+        if (m_input >= 0)
+            ::close(m_input);
+    }
+
+    QString setUp(const QString& dir)
+    {
+        m_dir = dir;
+        if (!QDir().mkpath(dir))
+            return QStringLiteral("cannot create %1").arg(dir);
+        const QByteArray fifo = QFile::encodeName(dir + QStringLiteral("/input"));
+        if (::mkfifo(fifo.constData(), 0600) != 0)
+            return QStringLiteral("cannot create the FIFO %1").arg(dir);
+        // Read-write, so that writing never waits for the program to open its end, and reports
+        // queued before it does are kept.
+        m_input = ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        return m_input < 0 ? QStringLiteral("cannot open the FIFO") : QString();
+    }
+
+    QString dir() const { return m_dir; }
+
+    bool setAttached(bool attached)
+    {
+        QFile flag(m_dir + QStringLiteral("/attached"));
+        return attached ? flag.open(QIODevice::WriteOnly) : flag.remove();
+    }
+
+    // One input report: 8 message bytes.
+    bool send(const QByteArray& message)
+    {
+        QByteArray record = QByteArray(1, 'R') + message.leftJustified(8, '\0', true);
+        return ::write(m_input, record.constData(), static_cast<size_t>(record.size())) == record.size();
+    }
+
+    // The USB cable is pulled: the console is gone for hid_open, and the open handle fails.
+    bool unplug()
+    {
+        if (!setAttached(false))
+            return false;
+        const QByteArray record = QByteArray(1, 'U') + QByteArray(8, '\0');
+        return ::write(m_input, record.constData(), static_cast<size_t>(record.size())) == record.size();
+    }
+
+    // Switch state messages (0xC5) of a console whose controls change one at a time.
+    QByteArray switchPressed(int number) { return changed(number, true); }
+    QByteArray switchReleased(int number) { return changed(number, false); }
+    QByteArray usbChannelContact(int channel, int contact, bool active)
+    {
+        const int bit = (channel - 1) % 2 * 3 + contact;
+        return changedBit(6 + (channel - 1) / 2, bit, active);
+    }
+    QByteArray nonStop(bool pressed) { return changedBit(5, 1, pressed); }
+    static QByteArray encoderStepUp() { return QByteArray::fromHex("08c6"); }
+    static QByteArray encoderStepDown() { return QByteArray::fromHex("08c7"); }
+    static QByteArray firmwareVersion() { return QByteArray::fromHex("0881020700000000"); }
+    // The console's answer to the switch state request: nothing pressed.
+    QByteArray fullState()
+    {
+        m_state.fill(0);
+        return message(0x85);
+    }
+
+    QStringList log() const
+    {
+        QFile file(m_dir + QStringLiteral("/log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The hex of every report the program wrote, in order.
+    QStringList written() const
+    {
+        QStringList reports;
+        for (const QString& line : log()) {
+            if (line.startsWith(QLatin1String("write ")))
+                reports << line.mid(6);
+        }
+        return reports;
+    }
+
+private:
+    // Switches 1-24 from byte 2 on, the encoder's push switch (25) at bit 0 of byte 5.
+    QByteArray changed(int number, bool pressed) { return changedBit(2 + (number - 1) / 8, (number - 1) % 8, pressed); }
+
+    QByteArray changedBit(int byte, int bit, bool set)
+    {
+        unsigned char& value = m_state[static_cast<size_t>(byte - 2)];
+        value = static_cast<unsigned char>(set ? value | (1u << bit) : value & ~(1u << bit));
+        return message(0xC5);
+    }
+
+    QByteArray message(unsigned char code) const
+    {
+        QByteArray bytes;
+        bytes.append(char(8)).append(static_cast<char>(code));
+        for (unsigned char value : m_state)
+            bytes.append(static_cast<char>(value));
+        return bytes;
+    }
+
+    QString m_dir;
+    int m_input = -1;
+    std::array<unsigned char, 6> m_state{}; // message bytes 2 to 7
+};
+
+} // namespace
+
+class tst_EndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void startUpConnectsAndLightsThePresetWithoutShowingTheWindow();
+    void startUpWithoutConsoleReportsItAndStaysInTheTray();
+    void consoleControlsTypeTheirMappedKeysInOrder();
+    void unmappedControlsTypeNothing();
+    void unplugSwitchesTheLedsOffAndClosesTheLink();
+    void unplugReleasesKeysHeldByAReleasePressAction();
+    void trayIconShowsTheWindowAndItsCloseButtonHidesIt();
+    void exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings();
+
+private:
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs);
+    void prepareSettings(bool autoConnect);
+    void startKeyweave();
+    void startRunning();
+    XWindow waitForTrayIcon();
+    QVector<XWindow> shownWindows();
+    // Sends `reports`, then one encoder step down as an end mark, and returns every key event the
+    // recorder saw until the end mark's key-up.
+    QStringList typeThrough(const QVector<QByteArray>& reports);
+    static QStringList endMarkKeys() { return {QStringLiteral("press Down"), QStringLiteral("release Down")}; }
+    QString settingsFile() const;
+
+    XSession m_x;
+    QProcess m_trayHost;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<ConsoleControl> m_console;
+    std::unique_ptr<QProcess> m_keyweave;
+    QString m_presetPath;
+};
+
+void tst_EndToEnd::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(KEYWEAVE_PROGRAM)).isExecutable(), KEYWEAVE_PROGRAM);
+    const QString problem = m_x.open();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    if (!m_x.trayHostRunning()) {
+        m_trayHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_trayHost.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                                    "--heighttype", "pixel", "--height", "32"});
+        QVERIFY2(m_trayHost.waitForStarted(), "cannot start the tray host trayer (Debian package \"trayer\")");
+        QVERIFY2(waitUntil([this] { return m_x.trayHostRunning(); }), "trayer did not become the tray host");
+    }
+}
+
+void tst_EndToEnd::cleanupTestCase()
+{
+    if (m_trayHost.state() != QProcess::NotRunning) {
+        m_trayHost.terminate();
+        if (!m_trayHost.waitForFinished(3000))
+            m_trayHost.kill();
+        m_trayHost.waitForFinished(3000);
+    }
+    m_x.close();
+}
+
+void tst_EndToEnd::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    m_console = std::make_unique<ConsoleControl>();
+    const QString problem = m_console->setUp(m_home->filePath(QStringLiteral("console")));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    m_x.releaseAllKeys();
+    m_x.focusRecorder();
+    QVERIFY2(waitUntil([this] { return m_x.recorderHasFocus(); }), "the recorder window did not get the focus");
+    m_x.clearKeys();
+}
+
+void tst_EndToEnd::cleanup()
+{
+    if (m_keyweave) {
+        if (m_keyweave->state() != QProcess::NotRunning) {
+            m_keyweave->terminate();
+            if (!m_keyweave->waitForFinished(5000))
+                m_keyweave->kill();
+            m_keyweave->waitForFinished(5000);
+        }
+        if (QTest::currentTestFailed()) {
+            qWarning().noquote() << "keyweave said:\n" << QString::fromLocal8Bit(m_keyweave->readAll());
+            qWarning().noquote() << "console log:\n" << m_console->log().join(QLatin1Char('\n'));
+            qWarning().noquote() << "keys seen:" << m_x.keys();
+        }
+        m_keyweave.reset();
+    }
+    m_x.releaseAllKeys();
+    m_console.reset();
+    m_home.reset();
+}
+
+bool tst_EndToEnd::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        m_x.pump();
+        QCoreApplication::processEvents();
+        if (condition())
+            return true;
+        if (timer.hasExpired(timeoutMs))
+            return false;
+        QThread::msleep(2);
+    }
+}
+
+QString tst_EndToEnd::settingsFile() const
+{
+    return m_home->filePath(QStringLiteral("config/Keyweave/Novalt Keyweave.conf"));
+}
+
+void tst_EndToEnd::prepareSettings(bool autoConnect)
+{
+    m_presetPath = m_home->filePath(QStringLiteral("e2e.kwp"));
+    QStringList lines;
+    for (int index = 0; index < 27; ++index)
+        lines << QStringLiteral("%1,0,0,0,0,,0,0,0,0,").arg(index);
+    for (const char* line : kPresetLines) {
+        const QString text = QString::fromLatin1(line);
+        lines[text.section(QLatin1Char(','), 0, 0).toInt()] = text;
+    }
+    QFile preset(m_presetPath);
+    QVERIFY(preset.open(QIODevice::WriteOnly));
+    preset.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
+    preset.close();
+
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("LoadPresetAtStartup"), true);
+    settings.setValue(QStringLiteral("StartupPreset"), m_presetPath);
+    settings.setValue(QStringLiteral("AutoConnect"), autoConnect);
+    settings.sync();
+    QCOMPARE(settings.status(), QSettings::NoError);
+}
+
+void tst_EndToEnd::startKeyweave()
+{
+    const QString work = m_home->filePath(QStringLiteral("work"));
+    const QString runtime = m_home->filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(work));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Nothing here draws with OpenGL; without it no Mesa driver is loaded, whose allocations a
+    // sanitized program would report as leaks at exit.
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // An X session: XTest types the keys, and the tray is the XEmbed one of the tray host, not a
+    // D-Bus tray of whatever session bus the test happens to run under.
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime + "/no-bus");
+    env.insert(QStringLiteral("KEYWEAVE_DISABLE_UINPUT"), QStringLiteral("1"));
+    QString preload = QStringLiteral(KEYWEAVE_FAKE_CONSOLE_PRELOAD);
+    if (env.contains(QStringLiteral("LD_PRELOAD")))
+        preload += QLatin1Char(':') + env.value(QStringLiteral("LD_PRELOAD"));
+    env.insert(QStringLiteral("LD_PRELOAD"), preload);
+    env.insert(QStringLiteral("KEYWEAVE_FAKE_CONSOLE"), m_console->dir());
+    // A sanitized program: libxkbcommon-x11, which Qt's X11 platform uses, strndup()s atom names that
+    // are not NUL-terminated, which is correct but fails AddressSanitizer's strict string checks.
+    QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asanOptions.isEmpty())
+        asanOptions += QLatin1Char(':');
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions + QStringLiteral("strict_string_checks=0"));
+
+    m_keyweave = std::make_unique<QProcess>();
+    m_keyweave->setProcessEnvironment(env);
+    m_keyweave->setWorkingDirectory(work);
+    m_keyweave->setProcessChannelMode(QProcess::MergedChannels);
+    m_keyweave->start(QStringLiteral(KEYWEAVE_PROGRAM), QStringList());
+    QVERIFY2(m_keyweave->waitForStarted(), qPrintable(m_keyweave->errorString()));
+    const QString loaded = QStringLiteral("loaded %1").arg(m_keyweave->processId());
+    QVERIFY2(waitUntil([this, loaded] { return m_console->log().contains(loaded); }, kStartTimeoutMs),
+             "the simulated console was not loaded into keyweave");
+}
+
+// Start-up with Auto Connect and the start-up preset, a console attached that answers the
+// program's requests: keyweave runs hidden in the tray with the link open.
+void tst_EndToEnd::startRunning()
+{
+    prepareSettings(true);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_console->setAttached(true));
+    startKeyweave();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitUntil([this] { return m_console->written().contains(kSwitchStateRequest); }, kStartTimeoutMs),
+             "keyweave did not connect to the console at start-up");
+    QVERIFY(m_console->send(ConsoleControl::firmwareVersion()));
+    QVERIFY(m_console->send(m_console->fullState()));
+}
+
+XWindow tst_EndToEnd::waitForTrayIcon()
+{
+    XWindow icon;
+    const qint64 pid = m_keyweave->processId();
+    waitUntil(
+        [&] {
+            for (const XWindow& window : m_x.windowsOf(pid)) {
+                if (!window.topLevel && window.viewable && !window.rect.isEmpty()) {
+                    icon = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kStartTimeoutMs);
+    return icon;
+}
+
+// The program's windows that a user sees on the screen: mapped top-level windows that are not
+// menus, tooltips or tray messages.
+QVector<XWindow> tst_EndToEnd::shownWindows()
+{
+    QVector<XWindow> shown;
+    for (const XWindow& window : m_x.windowsOf(m_keyweave->processId())) {
+        if (window.topLevel && window.viewable && !window.overrideRedirect)
+            shown << window;
+    }
+    return shown;
+}
+
+QStringList tst_EndToEnd::typeThrough(const QVector<QByteArray>& reports)
+{
+    for (const QByteArray& report : reports) {
+        if (!m_console->send(report))
+            return {QStringLiteral("could not send %1").arg(QString::fromLatin1(report.toHex()))};
+    }
+    if (!m_console->send(ConsoleControl::encoderStepDown()))
+        return {QStringLiteral("could not send the end mark")};
+    waitUntil([this] { return m_x.keys().endsWith(QStringLiteral("release Down")); });
+    const QStringList keys = m_x.keys();
+    m_x.clearKeys();
+    return keys;
+}
+
+void tst_EndToEnd::startUpConnectsAndLightsThePresetWithoutShowingTheWindow()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+
+    const QStringList log = m_console->log();
+    const int opened = log.indexOf(QStringLiteral("open 03eb:2402"));
+    QVERIFY2(opened >= 0, "the console was not opened");
+    QCOMPARE(log.value(opened + 1), QStringLiteral("nonblocking 1"));
+    // Firmware version request, the preset's LED colours (all off first, then all 24 in one
+    // message), then the request for the full switch state.
+    QCOMPARE(m_console->written(),
+             (QStringList{kFirmwareVersionRequest, kAllLedsOff, kPresetLedAll, kSwitchStateRequest}));
+
+    // Settled in the tray and typing: the tray icon and its "Running" message, but no window.
+    QVERIFY2(waitForTrayIcon().id != 0, "no tray icon in the tray host");
+    QCOMPARE(typeThrough({}), endMarkKeys());
+    QCOMPARE(shownWindows().size(), 0);
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
+}
+
+void tst_EndToEnd::startUpWithoutConsoleReportsItAndStaysInTheTray()
+{
+    prepareSettings(true);
+    if (QTest::currentTestFailed())
+        return;
+    startKeyweave();
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("open-failed 03eb:2402")); },
+                      kStartTimeoutMs));
+    XWindow box;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     const QVector<XWindow> shown = shownWindows();
+                     if (shown.size() == 1)
+                         box = shown.first();
+                     return shown.size() == 1;
+                 },
+                 kStartTimeoutMs),
+             "no single message window at start-up");
+    QCOMPARE(box.title, QStringLiteral("Communication error"));
+    QVERIFY(waitForTrayIcon().id != 0);
+
+    // Dismissing the message leaves the program waiting in the tray, the console never written.
+    m_x.requestClose(box.id);
+    QVERIFY(waitUntil([this] { return shownWindows().isEmpty(); }));
+    QVERIFY(waitForTrayIcon().id != 0);
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
+    QCOMPARE(m_console->written(), QStringList());
+}
+
+void tst_EndToEnd::consoleControlsTypeTheirMappedKeysInOrder()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+
+    ConsoleControl& console = *m_console;
+    const QStringList keys = typeThrough({
+        console.switchPressed(1),
+        console.switchReleased(1),
+        console.switchPressed(2),
+        console.switchReleased(2),
+        console.switchPressed(3),
+        console.switchReleased(3),
+        console.switchPressed(24),
+        console.switchReleased(24),
+        console.usbChannelContact(1, 1, true), // USB channel 1 ON: no mapping entry
+        console.usbChannelContact(1, 1, false),
+        ConsoleControl::encoderStepUp(),
+    });
+    QCOMPARE(keys, (QStringList{// switch 1 pressed: L_Ctrl+KEY_S; released: nothing
+                                "press Control_L", "press s", "release s", "release Control_L",
+                                // switch 2 pressed: F5; released: R_Shift+F5
+                                "press F5", "release F5", "press Shift_R", "press F5", "release F5", "release Shift_R",
+                                // switch 3 pressed: nothing; released: Enter
+                                "press Return", "release Return",
+                                // switch 24 pressed: KEY_S
+                                "press s", "release s",
+                                // encoder steps up and down (the end mark)
+                                "press Up", "release Up", "press Down", "release Down"}));
+}
+
+void tst_EndToEnd::unmappedControlsTypeNothing()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+
+    ConsoleControl& console = *m_console;
+    const QStringList keys = typeThrough({
+        console.switchPressed(4),
+        console.switchReleased(4),
+        console.switchPressed(25), // the encoder's push switch
+        console.switchReleased(25),
+        console.nonStop(true),
+        console.nonStop(false),
+    });
+    QCOMPARE(keys, endMarkKeys());
+}
+
+void tst_EndToEnd::unplugSwitchesTheLedsOffAndClosesTheLink()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(typeThrough({}), endMarkKeys()); // the link is up and reading
+
+    QVERIFY(m_console->unplug());
+    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("exit")); }));
+    const QStringList log = m_console->log();
+    const QStringList afterFailure = log.mid(log.indexOf(QStringLiteral("read-failed")) + 1);
+    QCOMPARE(afterFailure, (QStringList{QStringLiteral("write ") + kAllLedsOff, "close", "exit"}));
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
+    QCOMPARE(shownWindows().size(), 0);
+}
+
+void tst_EndToEnd::unplugReleasesKeysHeldByAReleasePressAction()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+
+    // Switch 5's pressed action lets go of L_Ctrl and R_Shift, then presses and keeps them down.
+    QVERIFY(m_console->send(m_console->switchPressed(5)));
+    QVERIFY(waitUntil([this] { return m_x.keys().contains(QStringLiteral("press Shift_R")); }));
+    QCOMPARE(m_x.keys(), (QStringList{"press Control_L", "press Shift_R"}));
+    QCOMPARE(m_x.keysDown(), (QStringList{"Control_L", "Shift_R"}));
+    m_x.clearKeys();
+
+    // Unplugged before the switch comes up: its released action never arrives.
+    QVERIFY(m_console->unplug());
+    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("close")); }));
+    QVERIFY2(waitUntil([this] { return m_x.keys().size() >= 2; }, 5000), "the held keys were not released");
+    QCOMPARE(m_x.keys(), (QStringList{"release Shift_R", "release Control_L"}));
+    QCOMPARE(m_x.keysDown(), QStringList());
+}
+
+void tst_EndToEnd::trayIconShowsTheWindowAndItsCloseButtonHidesIt()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+
+    const XWindow icon = waitForTrayIcon();
+    QVERIFY2(icon.id != 0, "no tray icon in the tray host");
+    m_x.click(icon.rect.center(), Button1);
+    QVERIFY2(waitUntil([this] { return shownWindows().size() == 1; }), "a click on the tray icon showed no window");
+    const XWindow window = shownWindows().first();
+    QCOMPARE(window.title, QStringLiteral("e2e.kwp - Novalt Keyweave"));
+
+    m_x.requestClose(window.id);
+    QVERIFY2(waitUntil([this] { return shownWindows().isEmpty(); }), "the close button did not hide the window");
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
+
+    // Hidden, the program goes on typing into the focused application.
+    m_x.focusRecorder();
+    QVERIFY(waitUntil([this] { return m_x.recorderHasFocus(); }));
+    m_x.clearKeys();
+    ConsoleControl& console = *m_console;
+    QCOMPARE(
+        typeThrough({console.switchPressed(1), console.switchReleased(1)}),
+        (QStringList{"press Control_L", "press s", "release s", "release Control_L", "press Down", "release Down"}));
+}
+
+void tst_EndToEnd::exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+    const XWindow icon = waitForTrayIcon();
+    QVERIFY2(icon.id != 0, "no tray icon in the tray host");
+    QCOMPARE(typeThrough({}), endMarkKeys()); // settled and running
+
+    // The "Running" message is still up: a right click must open the menu all the same and
+    // leave the window hidden.
+    // Only Exit may write the settings now.
+    QVERIFY(QFile::remove(settingsFile()));
+    const int writtenBeforeExit = m_console->written().size();
+
+    m_x.click(icon.rect.center(), Button3);
+    XWindow menu;
+    QVERIFY2(waitUntil([&] {
+                 for (const XWindow& window : m_x.windowsOf(m_keyweave->processId())) {
+                     if (window.viewable && window.popupMenu) {
+                         menu = window;
+                         return true;
+                     }
+                 }
+                 return false;
+             }),
+             "a right click on the tray icon opened no menu");
+    QCOMPARE(shownWindows().size(), 0);
+    m_x.click(menu.rect.center(), Button1); // its one item, "Exit"
+
+    QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
+    QCOMPARE(m_keyweave->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_keyweave->exitCode(), 0);
+
+    QVERIFY2(QFile::exists(settingsFile()), "Exit did not write the settings");
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("LoadPresetAtStartup")).toBool(), true);
+    QCOMPARE(settings.value(QStringLiteral("StartupPreset")).toString(), m_presetPath);
+    QCOMPARE(settings.value(QStringLiteral("AutoConnect")).toBool(), true);
+    QVERIFY(settings.contains(QStringLiteral("PresetDir")));
+
+    // On the way out the console's LEDs were switched off and the link closed.
+    QVERIFY(m_console->written().mid(writtenBeforeExit).contains(kAllLedsOff));
+    const QStringList log = m_console->log();
+    QCOMPARE(log.mid(log.size() - 3), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close", "exit"}));
+}
+
+QTEST_GUILESS_MAIN(tst_EndToEnd)
+#include "tst_endtoend.moc"
