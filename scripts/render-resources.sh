@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the embedded pictures and icons from their SVG drawings in resources/svg/ into
-# resources/png/ and resources/ico/. The build does not run this: the rendered files are
-# committed next to their drawings. Run it after changing a drawing and commit both.
+# resources/png/ and resources/ico/, and the packaged desktop icons into packaging/icons/.
+# The build does not run this: the rendered files are committed next to their drawings.
+# Run it after changing a drawing and commit both.
 #
 # Needs these Debian packages (not needed by the normal build):
 #   librsvg2-bin      rsvg-convert, SVG to PNG
@@ -84,3 +85,13 @@ png channel_switch_lit.svg 31 31 png/Switches/no_effect/31x31/image006a.png
 png fader_start_off.svg 23 54 png/faderstart_klein_6.png
 png fader_start_lit.svg 23 54 png/faderstart_klein_6a.png
 png settings.svg 512 512 png/settings.png
+
+# The desktop icon theme's copies of the application icon, installed by the package, from the
+# same drawings and at the same sizes as the window icon.
+for item in app_icon_small.svg:16 app_icon_small.svg:32 app_icon.svg:48 app_icon.svg:64 app_icon.svg:128 \
+    app_icon.svg:256; do
+    drawing=${item%%:*} size=${item##*:}
+    rsvg-convert -w "$size" -h "$size" "$svg/$drawing" -o "$tmp/icon.png"
+    "$im" "$tmp/icon.png" "${im_png[@]}" "PNG32:$root/packaging/icons/keyweave-$size.png"
+    echo "packaging/icons/keyweave-$size.png ${size}x$size"
+done

@@ -23,21 +23,6 @@ namespace {
 const QString kHold = QStringLiteral("up 53 up A2 down A2 down 53");
 const QString kLetGo = QStringLiteral("up 53 up A2");
 
-// Hands every event to a recorder that outlives the window, so that what the window sends while
-// it is destroyed can still be read.
-class ForwardingInjector : public KeyInjector
-{
-public:
-    explicit ForwardingInjector(RecordingKeyInjector* target)
-        : m_target(target)
-    {}
-    void keyEvent(std::uint8_t virtualKey, bool keyUp) override { m_target->keyEvent(virtualKey, keyUp); }
-    std::string name() const override { return m_target->name(); }
-
-private:
-    RecordingKeyInjector* m_target;
-};
-
 // A running window whose switch 5 holds L_Ctrl+KEY_S when pressed and, when released, types the
 // same combination, which lets the keys go.
 struct Fixture
@@ -45,7 +30,7 @@ struct Fixture
     Fixture()
     {
         FakeHidApi::setConsoleAttached(true);
-        window = std::make_unique<MainWindow>(nullptr, std::make_unique<ForwardingInjector>(&keys));
+        window = std::make_unique<MainWindow>(nullptr, std::make_unique<ForwardingKeyInjector>(&keys));
         CDatabase* db = window->mappingDatabase();
         db->setPressedKey1(3, 4);
         db->setPressedKey2(69, 4);

@@ -11,21 +11,6 @@
 
 namespace {
 
-// Hands every event to a recorder that the test keeps, so that what the tracker sends while it
-// is destroyed can still be read.
-class ForwardingInjector : public KeyInjector
-{
-public:
-    explicit ForwardingInjector(RecordingKeyInjector* target)
-        : m_target(target)
-    {}
-    void keyEvent(std::uint8_t virtualKey, bool keyUp) override { m_target->keyEvent(virtualKey, keyUp); }
-    std::string name() const override { return m_target->name(); }
-
-private:
-    RecordingKeyInjector* m_target;
-};
-
 // "down A2" / "up 53": one key event of a virtual-key code given in hex.
 void send(KeyInjector& injector, const QString& events)
 {
@@ -57,7 +42,7 @@ private:
 void tst_HeldKeyTracker::init()
 {
     recorder.events.clear();
-    tracker = std::make_unique<HeldKeyTracker>(std::make_unique<ForwardingInjector>(&recorder));
+    tracker = std::make_unique<HeldKeyTracker>(std::make_unique<ForwardingKeyInjector>(&recorder));
 }
 
 void tst_HeldKeyTracker::releasePressActionIsLetGo()

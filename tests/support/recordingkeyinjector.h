@@ -32,3 +32,18 @@ public:
 
     QVector<Event> events;
 };
+
+// Hands every event to a recorder owned elsewhere, so that what its owner sends while being
+// destroyed (held keys let go) can still be read after it is gone.
+class ForwardingKeyInjector : public KeyInjector
+{
+public:
+    explicit ForwardingKeyInjector(RecordingKeyInjector* target)
+        : m_target(target)
+    {}
+    void keyEvent(std::uint8_t virtualKey, bool keyUp) override { m_target->keyEvent(virtualKey, keyUp); }
+    std::string name() const override { return m_target->name(); }
+
+private:
+    RecordingKeyInjector* m_target;
+};
