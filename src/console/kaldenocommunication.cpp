@@ -1,5 +1,7 @@
 #include "console/kaldenocommunication.h"
 
+#include "mapping/controlsources.h"
+
 #include <QDebug>
 #include <QMessageBox>
 #include <QTimer>
@@ -40,11 +42,8 @@ constexpr unsigned char kControlBits[kaldenocommunication::kReportLength] = {
 constexpr int kFirstStateByte = 2;
 constexpr int kLastStateByte = 7;
 
-// Control source numbers: switches 1 to 24 from byte 2 on, then the encoder's push switch.
-constexpr int kEncoderSwitch = 25;
 // The USB channels' contacts from byte 6 on: fader start, ON, CUE for each channel, two
-// channels per byte, numbered from 28 on.
-constexpr int kFirstUsbChannelSource = 28;
+// channels per byte.
 constexpr int kContactsPerChannel = 3;
 constexpr int kChannelsPerByte = 2;
 
@@ -229,32 +228,32 @@ void kaldenocommunication::emitControl(int byte, int bit, bool pressed)
     }
     if (byte == 5) {
         if (bit == 0 && pressed)
-            emit switch_pressed(kEncoderSwitch);
+            emit switch_pressed(ControlSources::kEncoderSwitch);
         else if (bit == 0)
-            emit switch_released(kEncoderSwitch);
+            emit switch_released(ControlSources::kEncoderSwitch);
         else if (pressed)
             emit non_stop_pressed();
         else
             emit non_stop_released();
         return;
     }
-    const int channel = (byte - 6) * kChannelsPerByte + bit / kContactsPerChannel;
-    const int contact = bit % kContactsPerChannel;
-    const int n = kFirstUsbChannelSource + channel * kContactsPerChannel + contact;
+    const int channel = (byte - 6) * kChannelsPerByte + bit / kContactsPerChannel + 1;
+    const auto contact = static_cast<ControlSources::UsbControl>(bit % kContactsPerChannel);
+    const int n = ControlSources::usbSource(channel, contact);
     switch (contact) {
-    case 0:
+    case ControlSources::UsbControl::FaderStart:
         if (pressed)
             emit faderstart_pressed(n);
         else
             emit faderstart_released(n);
         break;
-    case 1:
+    case ControlSources::UsbControl::On:
         if (pressed)
             emit on_pressed(n);
         else
             emit on_released(n);
         break;
-    default:
+    case ControlSources::UsbControl::Cue:
         if (pressed)
             emit cue_pressed(n);
         else
