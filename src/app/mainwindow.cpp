@@ -318,10 +318,21 @@ QPushButton* MainWindow::usbButton(int sourceNumber) const
     return buttons[offset % 3][channel - 1];
 }
 
-void MainWindow::setUsbButtonActive(QPushButton* button, bool active)
+namespace {
+// Whether `n` is a USB channel contact of the given kind (fader start, ON or CUE).
+bool isUsbKind(int n, ControlSources::UsbControl kind)
 {
-    const bool fader = button->objectName().startsWith(QLatin1String("pushButton_faderstart_"));
-    if (fader)
+    return n >= ControlSources::kFirstUsbSource && n <= ControlSources::kSourceCount &&
+           (n - ControlSources::kFirstUsbSource) % 3 == static_cast<int>(kind);
+}
+} // namespace
+
+void MainWindow::setUsbButtonActive(int sourceNumber, bool active)
+{
+    QPushButton* button = usbButton(sourceNumber);
+    if (button == nullptr)
+        return;
+    if (isUsbKind(sourceNumber, ControlSources::UsbControl::FaderStart))
         button->setStyleSheet(QString::fromLatin1(active ? kFaderActiveStyle : kFaderInactiveStyle));
     else
         button->setStyleSheet(QString::fromLatin1(active ? kSwitchActiveStyle : kSwitchInactiveStyle));
@@ -330,59 +341,49 @@ void MainWindow::setUsbButtonActive(QPushButton* button, bool active)
 void MainWindow::resetUsbButtons()
 {
     for (int n = ControlSources::kFirstUsbSource; n <= ControlSources::kSourceCount; ++n)
-        setUsbButtonActive(usbButton(n), false);
+        setUsbButtonActive(n, false);
 }
 
-// The USB channel slots restyle only the button of their own kind: a fader-start source given
-// to the CUE slot injects its keys but restyles nothing.
-namespace {
-bool isUsbKind(int n, ControlSources::UsbControl kind)
+// The keystrokes first, then the button. Each slot restyles only a button of its own kind: a
+// fader-start source given to the CUE slot types its keys but restyles nothing.
+void MainWindow::usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed)
 {
-    return n >= ControlSources::kFirstUsbSource && n <= ControlSources::kSourceCount &&
-           (n - ControlSources::kFirstUsbSource) % 3 == static_cast<int>(kind);
+    if (pressed)
+        keystroke_source_pressed(n - 1);
+    else
+        keystroke_source_released(n - 1);
+    if (isUsbKind(n, kind))
+        setUsbButtonActive(n, pressed);
 }
-} // namespace
 
 void MainWindow::kaldeno_cue_pressed(int n)
 {
-    keystroke_source_pressed(n - 1);
-    if (isUsbKind(n, ControlSources::UsbControl::Cue))
-        setUsbButtonActive(usbButton(n), true);
+    usbControlEvent(n, ControlSources::UsbControl::Cue, true);
 }
 
 void MainWindow::kaldeno_cue_released(int n)
 {
-    keystroke_source_released(n - 1);
-    if (isUsbKind(n, ControlSources::UsbControl::Cue))
-        setUsbButtonActive(usbButton(n), false);
+    usbControlEvent(n, ControlSources::UsbControl::Cue, false);
 }
 
 void MainWindow::kaldeno_on_pressed(int n)
 {
-    keystroke_source_pressed(n - 1);
-    if (isUsbKind(n, ControlSources::UsbControl::On))
-        setUsbButtonActive(usbButton(n), true);
+    usbControlEvent(n, ControlSources::UsbControl::On, true);
 }
 
 void MainWindow::kaldeno_on_released(int n)
 {
-    keystroke_source_released(n - 1);
-    if (isUsbKind(n, ControlSources::UsbControl::On))
-        setUsbButtonActive(usbButton(n), false);
+    usbControlEvent(n, ControlSources::UsbControl::On, false);
 }
 
 void MainWindow::kaldeno_faderstart_pressed(int n)
 {
-    keystroke_source_pressed(n - 1);
-    if (isUsbKind(n, ControlSources::UsbControl::FaderStart))
-        setUsbButtonActive(usbButton(n), true);
+    usbControlEvent(n, ControlSources::UsbControl::FaderStart, true);
 }
 
 void MainWindow::kaldeno_faderstart_released(int n)
 {
-    keystroke_source_released(n - 1);
-    if (isUsbKind(n, ControlSources::UsbControl::FaderStart))
-        setUsbButtonActive(usbButton(n), false);
+    usbControlEvent(n, ControlSources::UsbControl::FaderStart, false);
 }
 
 void MainWindow::usb_controls_image_update(unsigned char* data)
@@ -391,7 +392,7 @@ void MainWindow::usb_controls_image_update(unsigned char* data)
     for (int i = 0; i < 12; ++i) {
         const unsigned char byte = data[6 + i / 6];
         const bool active = (byte >> (i % 6)) & 1;
-        setUsbButtonActive(usbButton(ControlSources::kFirstUsbSource + i), active);
+        setUsbButtonActive(ControlSources::kFirstUsbSource + i, active);
     }
     if (data[5] & 0x02)
         nonStopTimer->start(kNonStopBlinkMs);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/kaldenocommunication.h"
+#include "mapping/controlsources.h"
 #include "plugins/ckaldenoplugin.h"
 
 #include <QFileInfo>
@@ -141,7 +142,8 @@ private:
     QString keystrokeText(int key1, int key2, int key3) const;
     int switchLedColor(int switchNumber) const;
     QPushButton* usbButton(int sourceNumber) const;
-    void setUsbButtonActive(QPushButton* button, bool active);
+    void setUsbButtonActive(int sourceNumber, bool active);
+    void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
     void reportKeyboardProblemOnce();
