@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "platform/terminationsignals.h"
 #include "widgets/keyweaveresources.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Application::setIdentity();
     keyweaveInitResources();
 #ifndef Q_OS_WIN
     // The windows are laid out at fixed positions for 8-point dialog text; the usual Linux

@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 
-#include "app/version.h"
+#include "config-keyweave.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/dialog.h"
 #include "dialogs/learner.h"
@@ -24,10 +24,6 @@
 #include <QTimer>
 
 namespace {
-
-// Where the per-user settings are stored, together with the application name.
-const char kOrganizationName[] = "Keyweave";
-const char kOrganizationDomain[] = "keyweave.local";
 
 const char kTrayTitle[] = "Novalt KWR";
 const char kOfflineIcon[] = ":/resources/png/kaldeno_offline.png";
@@ -63,16 +59,7 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
-    closingRequested = false;
     ui->setupUi(this);
-
-    QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganizationName));
-    QCoreApplication::setOrganizationDomain(QString::fromLatin1(kOrganizationDomain));
-    QCoreApplication::setApplicationName(QString::fromLatin1(kKeyweaveApplicationName));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(kKeyweaveVersion));
-    // The window is hidden most of the time; closing a message box while it is hidden must not
-    // end the program. Only Exit quits (see closeEvent).
-    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();
@@ -220,8 +207,10 @@ void MainWindow::actionReset()
 void MainWindow::on_pushButton_clicked()
 {
     if (!console->isOpen()) {
-        if (!console->start())
+        if (!console->start()) {
+            showCommunicationError();
             return;
+        }
         usb_status_slot(1);
         console->kaldeno_firmware_version_request();
         ui->pushButton->setText(tr("STOP"));
@@ -242,6 +231,14 @@ void MainWindow::on_pushButton_clicked()
         resetUsbButtons();
         kaldeno_nonstop_released();
     }
+}
+
+void MainWindow::showCommunicationError()
+{
+    QMessageBox::critical(
+        this, QCoreApplication::translate("kaldenocommunication", "Communication error"),
+        QCoreApplication::translate("kaldenocommunication",
+                                    "Zentmar Novalt console not found!\nMake sure the device is connected"));
 }
 
 void MainWindow::usb_status_slot(int status)
@@ -386,15 +383,15 @@ void MainWindow::kaldeno_faderstart_released(int n)
     usbControlEvent(n, ControlSources::UsbControl::FaderStart, false);
 }
 
-void MainWindow::usb_controls_image_update(unsigned char* data)
+void MainWindow::usb_controls_image_update(unsigned char* state)
 {
     // Bytes 6 and 7, bits 0 to 5: fader start, ON, CUE of channels 1-2 and 3-4.
     for (int i = 0; i < 12; ++i) {
-        const unsigned char byte = data[6 + i / 6];
+        const unsigned char byte = state[6 + i / 6];
         const bool active = (byte >> (i % 6)) & 1;
         setUsbButtonActive(ControlSources::kFirstUsbSource + i, active);
     }
-    if (data[5] & 0x02)
+    if (state[5] & 0x02)
         nonStopTimer->start(kNonStopBlinkMs);
     else
         kaldeno_nonstop_released();

@@ -68,7 +68,7 @@ public slots:
     void kaldeno_on_released(int n);
     void kaldeno_faderstart_pressed(int n);
     void kaldeno_faderstart_released(int n);
-    void usb_controls_image_update(unsigned char* data);
+    void usb_controls_image_update(unsigned char* state);
     void kaldeno_nonstop_pressed();
     void kaldeno_nonstop_released();
     void kaldeno_rx_led_on(int nPackets);
@@ -146,6 +146,7 @@ private:
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
+    void showCommunicationError();
     void reportKeyboardProblemOnce();
 
     Ui::MainWindow* ui = nullptr;

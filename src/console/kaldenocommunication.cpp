@@ -3,9 +3,7 @@
 #include "mapping/controlsources.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QTimer>
-#include <QWidget>
 
 #include <hidapi.h>
 
@@ -75,12 +73,13 @@ bool kaldenocommunication::start()
 {
     deviceHandle = hid_open(kVendorId, kProductId, nullptr);
     if (deviceHandle == nullptr) {
-        // The box cannot tell a missing console from one the user may not open (no udev rule).
-        qWarning().noquote() << "Console not opened:" << QString::fromWCharArray(hid_error(nullptr));
-        QMessageBox::critical(qobject_cast<QWidget*>(parent()), tr("Communication error"),
-                              tr("Zentmar Novalt console not found!\nMake sure the device is connected"));
+        // The owner's message cannot tell a missing console from one the user may not open (no
+        // udev rule); the log can.
+        openError = QString::fromWCharArray(hid_error(nullptr));
+        qWarning().noquote() << "Console not opened:" << openError;
         return false;
     }
+    openError.clear();
     hid_set_nonblocking(deviceHandle, 1);
     pollTimer->start(kPollIntervalMs);
     return true;

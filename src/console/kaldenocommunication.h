@@ -3,6 +3,7 @@
 #include "console/kaldenomessages.h"
 
 #include <QObject>
+#include <QString>
 
 class QTimer;
 typedef struct hid_device_ hid_device; // as hidapi declares it
@@ -27,8 +28,12 @@ public:
 
     // The link is open exactly while it holds a device handle.
     bool isOpen() const { return deviceHandle != nullptr; }
+    // Why the last start() failed, as hidapi put it (may be empty); empty after a successful start.
+    QString lastError() const { return openError; }
 
 public slots:
+    // Opens the console. False when there is none or it cannot be opened; the owner tells the
+    // user (lastError() says why).
     bool start();
     bool stop();
 
@@ -74,6 +79,7 @@ private:
     void emitControl(int byte, int bit, bool pressed);
 
     hid_device* deviceHandle = nullptr;
+    QString openError;
     QTimer* pollTimer;
     unsigned char rxBuffer[kReportLength] = {};
     unsigned char previousState[kReportLength] = {};

@@ -1,6 +1,6 @@
 #include "dialogs/aboutdialog.h"
 
-#include "app/version.h"
+#include "config-keyweave.h"
 
 #include "ui_aboutdialog.h"
 
@@ -17,6 +17,5 @@ AboutDialog::~AboutDialog() = default;
 
 QString AboutDialog::buildDate()
 {
-    // __DATE__ pads a one-digit day with a blank ("Aug  8 2019").
-    return QString::fromLatin1(__DATE__).simplified();
+    return QString::fromLatin1(kKeyweaveBuildDate);
 }

@@ -22,11 +22,11 @@ bool isEntryIndex(int databaseindex)
 
 } // namespace
 
-Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* database, PluginFile* currentPlugin, bool pluginSelected)
+Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, PluginFile* plugin, bool pluginSelected)
     : QDialog(parent)
     , ui(new Ui::Dialog)
-    , database(database)
-    , currentPlugin(currentPlugin)
+    , database(mappingDatabase)
+    , currentPlugin(plugin)
 {
     ui->setupUi(this);
 

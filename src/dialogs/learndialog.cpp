@@ -35,15 +35,15 @@ QString controlName(const CDatabase* database, int source)
 
 } // namespace
 
-LearnDialog::LearnDialog(QWidget* parent, kaldenocommunication* console, CDatabase* database, PluginFile* currentPlugin,
-                         const QString& functionName, int source)
+LearnDialog::LearnDialog(QWidget* parent, kaldenocommunication* link, CDatabase* mappingDatabase, PluginFile* plugin,
+                         const QString& function, int controlSource)
     : QDialog(parent)
     , ui(new Ui::LearnDialog)
-    , currentPlugin(currentPlugin)
-    , database(database)
-    , functionName(functionName)
-    , console(console)
-    , source(source)
+    , currentPlugin(plugin)
+    , database(mappingDatabase)
+    , functionName(function)
+    , console(link)
+    , source(controlSource)
 {
     ui->setupUi(this);
 

@@ -9,15 +9,14 @@
 #include <QDebug>
 #include <QTimer>
 
-learner::learner(QWidget* parent, kaldenocommunication* console, CDatabase* database, PluginFile* currentPlugin,
-                 const QString& functionName)
+learner::learner(QWidget* parent, kaldenocommunication* link, CDatabase* mappingDatabase, PluginFile* plugin,
+                 const QString& function)
     : QDialog(parent)
     , ui(new Ui::learner)
-    , timer(nullptr)
-    , currentPlugin(currentPlugin)
-    , database(database)
-    , console(console)
-    , functionName(functionName)
+    , currentPlugin(plugin)
+    , database(mappingDatabase)
+    , console(link)
+    , functionName(function)
 {
     ui->setupUi(this);
 
@@ -42,7 +41,6 @@ learner::learner(QWidget* parent, kaldenocommunication* console, CDatabase* data
         };
     }
 
-    elapsed = 0;
     timer->start(kTickMs);
 }
 
@@ -62,6 +60,7 @@ void learner::timer_overflow()
         // Nothing changed: only the view and the blinking LEDs need rewriting, and an earlier
         // unsaved change must stay marked as such.
         database->setModified(database->isModified());
+        // The one diagnostic of quick learn, kept word for word: users' notes and scripts look for it.
         qDebug() << "timeout!!";
         accept();
         return;

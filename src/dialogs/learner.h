@@ -47,7 +47,7 @@ private:
     void confirm(int source);
 
     std::unique_ptr<Ui::learner> ui;
-    QTimer* timer;
+    QTimer* timer = nullptr;
     quint32 elapsed = 0;
     PluginFile* currentPlugin;
     CDatabase* database;

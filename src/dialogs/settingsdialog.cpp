@@ -6,10 +6,10 @@
 
 #include <QFileDialog>
 
-SettingsDialog::SettingsDialog(QWidget* parent, CPreset* preset)
+SettingsDialog::SettingsDialog(QWidget* parent, CPreset* presets)
     : QDialog(parent)
     , ui(std::make_unique<Ui::SettingsDialog>())
-    , preset(preset)
+    , preset(presets)
 {
     ui->setupUi(this);
 

@@ -101,9 +101,9 @@ int readInt(const QString& field)
 
 } // namespace
 
-CPreset::CPreset(QObject* parent, CDatabase* database)
+CPreset::CPreset(QObject* parent, CDatabase* mappingDatabase)
     : QObject(parent)
-    , database(database)
+    , database(mappingDatabase)
 {}
 
 QString CPreset::fileName() const

@@ -26,9 +26,11 @@ QLed::QLed(QWidget* parent)
     , m_onColor(Red)
     , m_offColor(Grey)
     , m_shape(Circle)
-    , shapePrefixes{":/resources/led/circle_", ":/resources/led/square_", ":/resources/led/triang_",
-                    ":/resources/led/round_"}
-    , colorFiles{"red.svg", "green.svg", "yellow.svg", "grey.svg", "orange.svg", "purple.svg", "blue.svg"}
+    , shapePrefixes{QStringLiteral(":/resources/led/circle_"), QStringLiteral(":/resources/led/square_"),
+                    QStringLiteral(":/resources/led/triang_"), QStringLiteral(":/resources/led/round_")}
+    , colorFiles{QStringLiteral("red.svg"),    QStringLiteral("green.svg"),  QStringLiteral("yellow.svg"),
+                 QStringLiteral("grey.svg"),   QStringLiteral("orange.svg"), QStringLiteral("purple.svg"),
+                 QStringLiteral("blue.svg")}
     , renderer(new QSvgRenderer())
 {
     keyweaveInitResources();

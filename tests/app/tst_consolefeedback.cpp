@@ -2,6 +2,7 @@
 // the switch LED colours written for the mapping, the mapping view texts, the receive LED and
 // the non-stop indication.
 
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "fakehidapi.h"
 #include "mapping/cdatabase.h"
@@ -120,6 +121,7 @@ private:
 void tst_ConsoleFeedback::initTestCase()
 {
     keyweaveInitResources();
+    Application::setIdentity();
     QVERIFY(QDir::setCurrent(workDir.path()));
 }
 

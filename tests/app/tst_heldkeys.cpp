@@ -1,6 +1,7 @@
 // Keys that a "Release -> Press" action leaves down are let go when the action that would release
 // them can no longer come: STOP, an unplugged console, Exit, the window going away, and the
 // program being ended by a signal.
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "fakehidapi.h"
 #include "mapping/cdatabase.h"
@@ -76,6 +77,7 @@ private:
 void tst_HeldKeys::initTestCase()
 {
     keyweaveInitResources();
+    Application::setIdentity();
     QVERIFY(workDir.isValid());
     QVERIFY(QDir::setCurrent(workDir.path()));
 }

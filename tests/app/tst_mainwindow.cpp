@@ -1,6 +1,7 @@
 // The main window's life cycle: start-up in the tray, START/STOP and unplug, hide on close,
 // Exit and Reset with their questions, settings and the window title.
 
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "fakehidapi.h"
 #include "mapping/cdatabase.h"
@@ -104,6 +105,7 @@ private:
 void tst_MainWindow::initTestCase()
 {
     keyweaveInitResources();
+    Application::setIdentity();
     QVERIFY(workDir.isValid());
     // No "plugins" folder here unless a test makes one.
     QVERIFY(QDir::setCurrent(workDir.path()));

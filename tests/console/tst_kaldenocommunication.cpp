@@ -2,12 +2,8 @@
 
 #include "console/kaldenocommunication.h"
 #include "fakehidapi.h"
-#include "modaldialogs.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
-#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -34,10 +30,8 @@ class tst_KaldenoCommunication : public QObject
 
 private slots:
     void init();
-    void cleanup();
 
     void startOpensConsoleAndPolls();
-    void startWithoutConsole_data();
     void startWithoutConsole();
     void writes_data();
     void writes();
@@ -56,11 +50,6 @@ private slots:
 void tst_KaldenoCommunication::init()
 {
     FakeHidApi::reset();
-}
-
-void tst_KaldenoCommunication::cleanup()
-{
-    ModalDialogs::cancelPending();
 }
 
 void tst_KaldenoCommunication::startOpensConsoleAndPolls()
@@ -86,40 +75,19 @@ void tst_KaldenoCommunication::startOpensConsoleAndPolls()
     QTRY_COMPARE(steps.count(), 1);
 }
 
-void tst_KaldenoCommunication::startWithoutConsole_data()
-{
-    QTest::addColumn<bool>("withParentWidget");
-    QTest::newRow("parent widget") << true;
-    QTest::newRow("no parent") << false;
-}
-
 void tst_KaldenoCommunication::startWithoutConsole()
 {
-    QFETCH(bool, withParentWidget);
-    QWidget window;
-    kaldenocommunication link(withParentWidget ? &window : nullptr);
-
-    QWidget* boxParent = &window; // anything but what the box will report
-    auto box = ModalDialogs::answerNextModal([&boxParent](QWidget* widget) {
-        boxParent = widget->parentWidget();
-        auto* messageBox = qobject_cast<QMessageBox*>(widget);
-        if (messageBox != nullptr && messageBox->button(QMessageBox::Ok) != nullptr)
-            messageBox->button(QMessageBox::Ok)->click();
-        else
-            widget->close();
-    });
+    // The link shows nothing itself: it answers false and keeps hidapi's reason for its owner.
+    kaldenocommunication link;
     QVERIFY(!link.start());
-
-    QVERIFY(box->answered);
-    QCOMPARE(box->className, QStringLiteral("QMessageBox"));
-    QCOMPARE(box->title, QStringLiteral("Communication error"));
-    QCOMPARE(box->text, QStringLiteral("Zentmar Novalt console not found!\nMake sure the device is connected"));
-    QCOMPARE(box->icon, QMessageBox::Critical);
-    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(boxParent, withParentWidget ? &window : nullptr);
     QVERIFY(!link.isOpen());
     QVERIFY(!pollTimerActive(link));
     QCOMPARE(FakeHidApi::calls().read, 0);
+    QVERIFY(!link.lastError().isEmpty());
+
+    FakeHidApi::setConsoleAttached(true);
+    QVERIFY(link.start());
+    QVERIFY(link.lastError().isEmpty());
 }
 
 void tst_KaldenoCommunication::writes_data()
@@ -288,5 +256,5 @@ void tst_KaldenoCommunication::failedReadEndsInStop()
     QCOMPARE(FakeHidApi::calls().readNull, 0);
 }
 
-QTEST_MAIN(tst_KaldenoCommunication)
+QTEST_GUILESS_MAIN(tst_KaldenoCommunication)
 #include "tst_kaldenocommunication.moc"

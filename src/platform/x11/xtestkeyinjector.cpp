@@ -88,8 +88,8 @@ std::unique_ptr<XTestKeyInjector> XTestKeyInjector::open(const char* displayName
     return std::unique_ptr<XTestKeyInjector>(new XTestKeyInjector(std::move(d)));
 }
 
-XTestKeyInjector::XTestKeyInjector(std::unique_ptr<Private> d)
-    : d(std::move(d))
+XTestKeyInjector::XTestKeyInjector(std::unique_ptr<Private> state)
+    : d(std::move(state))
 {}
 
 XTestKeyInjector::~XTestKeyInjector()

@@ -38,7 +38,7 @@ public:
 
 private:
     struct Private;
-    explicit XTestKeyInjector(std::unique_ptr<Private> d);
+    explicit XTestKeyInjector(std::unique_ptr<Private> state);
 
     std::unique_ptr<Private> d;
 };
