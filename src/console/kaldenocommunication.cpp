@@ -1,57 +1,13 @@
 #include "console/kaldenocommunication.h"
 
-#include "mapping/controlsources.h"
-
 #include <QDebug>
 #include <QTimer>
 
 #include <hidapi.h>
 
-#include <algorithm>
-#include <cstring>
-#include <iterator>
-#include <type_traits>
-
 namespace {
 
 constexpr int kPollIntervalMs = 1;
-constexpr int kMessageLength = kaldenocommunication::kReportLength - 1;
-
-// Message codes, byte 1 of a message.
-enum : unsigned char
-{
-    kFirmwareVersionRequest = 0x41,
-    kSwitchStateRequest = 0x45,
-    kFirmwareVersionResponse = 0x81,
-    kSwitchStateResponse = 0x85,
-    kLedEvent = 0xC2,
-    kLedBlinkEvent = 0xC3,
-    kIgnoredEvent = 0xC4,
-    kSwitchChangeEvent = 0xC5,
-    kEncoderIncrement = 0xC6,
-    kEncoderDecrement = 0xC7,
-};
-
-// Bits of a switch state message that stand for a control; the others are carried along in the
-// reference state but never reported.
-constexpr unsigned char kControlBits[kaldenocommunication::kReportLength] = {
-    0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x03, 0x3F, 0x3F, 0x00,
-};
-constexpr int kFirstStateByte = 2;
-constexpr int kLastStateByte = 7;
-
-// The USB channels' contacts from byte 6 on: fader start, ON, CUE for each channel, two
-// channels per byte.
-constexpr int kContactsPerChannel = 3;
-constexpr int kChannelsPerByte = 2;
-
-template<typename Record>
-const unsigned char* bytesOf(const Record& record)
-{
-    static_assert(std::is_trivially_copyable<Record>::value && std::is_standard_layout<Record>::value,
-                  "console records are sent byte for byte");
-    return reinterpret_cast<const unsigned char*>(&record);
-}
 
 } // namespace
 
@@ -65,7 +21,7 @@ kaldenocommunication::kaldenocommunication(QObject* parent)
 
 kaldenocommunication::~kaldenocommunication()
 {
-    kaldeno_led_write(kAllLeds, 0);
+    kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
     stop();
 }
 
@@ -87,7 +43,7 @@ bool kaldenocommunication::start()
 
 bool kaldenocommunication::stop()
 {
-    kaldeno_led_write(kAllLeds, 0);
+    kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
     pollTimer->stop();
     if (deviceHandle != nullptr)
         hid_close(deviceHandle);
@@ -95,24 +51,22 @@ bool kaldenocommunication::stop()
     return hid_exit() == 0;
 }
 
-int kaldenocommunication::writeMessage(const unsigned char* message, int length)
+int kaldenocommunication::writeMessage(const KaldenoCodec::Message& message)
 {
     if (deviceHandle == nullptr)
         return -1;
-    // Report ID 0 first: the console's reports carry no ID. Unused message bytes stay 0.
-    unsigned char report[kReportLength] = {};
-    std::memcpy(report + 1, message, static_cast<size_t>(std::min(length, kMessageLength)));
-    return hid_write(deviceHandle, report, sizeof report) == kReportLength ? 0 : -1;
+    const KaldenoCodec::Report report = KaldenoCodec::outputReport(message);
+    return hid_write(deviceHandle, report.data(), report.size()) == kReportLength ? 0 : -1;
 }
 
 int kaldenocommunication::led_write(led_st led)
 {
-    return writeMessage(bytesOf(led), sizeof led);
+    return writeMessage(KaldenoCodec::messageOf(led));
 }
 
 int kaldenocommunication::led_blink_write(led_blink_st led)
 {
-    return writeMessage(bytesOf(led), sizeof led);
+    return writeMessage(KaldenoCodec::messageOf(led));
 }
 
 int kaldenocommunication::kaldeno_led_write(uchar lednr, uchar color)
@@ -125,7 +79,7 @@ int kaldenocommunication::kaldeno_led_write(uchar lednr, uchar color)
 
 int kaldenocommunication::kaldeno_led_all_write(led_all_st leds)
 {
-    return writeMessage(bytesOf(leds), sizeof leds);
+    return writeMessage(KaldenoCodec::messageOf(leds));
 }
 
 int kaldenocommunication::kaldeno_led_blink_write(uchar lednr, uchar color_on, uchar color_off, uchar blink_speed)
@@ -140,14 +94,12 @@ int kaldenocommunication::kaldeno_led_blink_write(uchar lednr, uchar color_on, u
 
 int kaldenocommunication::kaldeno_firmware_version_request()
 {
-    const unsigned char message[] = {2, kFirmwareVersionRequest};
-    return writeMessage(message, sizeof message);
+    return writeMessage(KaldenoCodec::firmwareVersionRequest());
 }
 
 int kaldenocommunication::kaldeno_switch_change_request()
 {
-    const unsigned char message[] = {2, kSwitchStateRequest};
-    return writeMessage(message, sizeof message);
+    return writeMessage(KaldenoCodec::switchStateRequest());
 }
 
 void kaldenocommunication::timerhandler()
@@ -155,108 +107,74 @@ void kaldenocommunication::timerhandler()
     // Only the poll timer calls this, and it runs only while open; hidapi must never get a null handle.
     if (deviceHandle == nullptr)
         return;
-    const int received = hid_read(deviceHandle, rxBuffer, kReportLength);
+    const int received = hid_read(deviceHandle, rxBuffer.data(), rxBuffer.size());
     if (received == 0)
         return;
     emit RXled(0);
     // A failed read (the console was unplugged) is answered like an unknown message: it asks
     // the owner to stop the link.
-    dispatchReport(received < 0 ? 0x00 : rxBuffer[1]);
-    std::fill(std::begin(rxBuffer), std::end(rxBuffer), 0);
+    const KaldenoCodec::Events events =
+        received < 0 ? KaldenoCodec::failedRead() : KaldenoCodec::decode(rxBuffer, previousState);
+    for (const KaldenoCodec::Event& event : events)
+        emitEvent(event);
+    rxBuffer.fill(0);
 }
 
-void kaldenocommunication::dispatchReport(unsigned char code)
+void kaldenocommunication::emitEvent(const KaldenoCodec::Event& event)
 {
-    switch (code) {
-    case kFirmwareVersionResponse:
-        emit fimware_version(reinterpret_cast<firmware_version_response_st*>(rxBuffer));
+    using Kind = KaldenoCodec::Event::Kind;
+    const int n = event.source;
+    switch (event.kind) {
+    case Kind::FirmwareVersion:
+        emit fimware_version(reinterpret_cast<firmware_version_response_st*>(rxBuffer.data()));
         break;
-    case kSwitchStateResponse:
-        std::copy(std::begin(rxBuffer), std::end(rxBuffer), std::begin(previousState));
-        emit usb_controls_image_update(rxBuffer);
+    case Kind::SwitchState:
+        emit usb_controls_image_update(rxBuffer.data());
         break;
-    case kLedEvent:
-        emit led_event(reinterpret_cast<led_st*>(rxBuffer));
+    case Kind::LedEvent:
+        emit led_event(reinterpret_cast<led_st*>(rxBuffer.data()));
         break;
-    case kLedBlinkEvent:
-        emit led_blink_event(reinterpret_cast<led_blink_st*>(rxBuffer));
+    case Kind::LedBlinkEvent:
+        emit led_blink_event(reinterpret_cast<led_blink_st*>(rxBuffer.data()));
         break;
-    case kIgnoredEvent:
+    case Kind::SwitchPressed:
+        emit switch_pressed(n);
         break;
-    case kSwitchChangeEvent:
-        emitSwitchStateChanges();
-        std::copy(std::begin(rxBuffer), std::end(rxBuffer), std::begin(previousState));
+    case Kind::SwitchReleased:
+        emit switch_released(n);
         break;
-    case kEncoderIncrement:
+    case Kind::EncoderIncrement:
         emit encoder_increment();
         break;
-    case kEncoderDecrement:
+    case Kind::EncoderDecrement:
         emit encoder_decrement();
         break;
-    default:
+    case Kind::NonStopPressed:
+        emit non_stop_pressed();
+        break;
+    case Kind::NonStopReleased:
+        emit non_stop_released();
+        break;
+    case Kind::FaderStartPressed:
+        emit faderstart_pressed(n);
+        break;
+    case Kind::FaderStartReleased:
+        emit faderstart_released(n);
+        break;
+    case Kind::OnPressed:
+        emit on_pressed(n);
+        break;
+    case Kind::OnReleased:
+        emit on_released(n);
+        break;
+    case Kind::CuePressed:
+        emit cue_pressed(n);
+        break;
+    case Kind::CueReleased:
+        emit cue_released(n);
+        break;
+    case Kind::StopRequested:
         emit press_stop_button();
-        break;
-    }
-}
-
-// Switches 1 to 24 first, then the encoder switch, the non-stop key and the USB channels:
-// bytes in ascending order, bits in ascending order within a byte.
-void kaldenocommunication::emitSwitchStateChanges()
-{
-    for (int byte = kFirstStateByte; byte <= kLastStateByte; ++byte) {
-        const unsigned changed = (rxBuffer[byte] ^ previousState[byte]) & kControlBits[byte];
-        if (changed == 0)
-            continue;
-        for (int bit = 0; bit < 8; ++bit) {
-            const unsigned mask = 1u << bit;
-            if (changed & mask)
-                emitControl(byte, bit, (rxBuffer[byte] & mask) != 0);
-        }
-    }
-}
-
-void kaldenocommunication::emitControl(int byte, int bit, bool pressed)
-{
-    if (byte < 5) {
-        const int n = (byte - kFirstStateByte) * 8 + bit + 1;
-        if (pressed)
-            emit switch_pressed(n);
-        else
-            emit switch_released(n);
-        return;
-    }
-    if (byte == 5) {
-        if (bit == 0 && pressed)
-            emit switch_pressed(ControlSources::kEncoderSwitch);
-        else if (bit == 0)
-            emit switch_released(ControlSources::kEncoderSwitch);
-        else if (pressed)
-            emit non_stop_pressed();
-        else
-            emit non_stop_released();
-        return;
-    }
-    const int channel = (byte - 6) * kChannelsPerByte + bit / kContactsPerChannel + 1;
-    const auto contact = static_cast<ControlSources::UsbControl>(bit % kContactsPerChannel);
-    const int n = ControlSources::usbSource(channel, contact);
-    switch (contact) {
-    case ControlSources::UsbControl::FaderStart:
-        if (pressed)
-            emit faderstart_pressed(n);
-        else
-            emit faderstart_released(n);
-        break;
-    case ControlSources::UsbControl::On:
-        if (pressed)
-            emit on_pressed(n);
-        else
-            emit on_released(n);
-        break;
-    case ControlSources::UsbControl::Cue:
-        if (pressed)
-            emit cue_pressed(n);
-        else
-            emit cue_released(n);
         break;
     }
 }

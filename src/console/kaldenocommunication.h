@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/kaldenocodec.h"
 #include "console/kaldenomessages.h"
 
 #include <QObject>
@@ -10,7 +11,8 @@ typedef struct hid_device_ hid_device; // as hidapi declares it
 
 // The USB HID link to the console, and the only code that talks to it. While open it polls the
 // console every millisecond without blocking, turns each input report into one signal per
-// changed control, and sends LED, firmware version and switch state requests as output reports.
+// changed control (the codec says which), and sends LED, firmware version and switch state
+// requests as output reports.
 // Everything runs on the GUI thread; connect to its signals directly.
 class kaldenocommunication : public QObject
 {
@@ -19,9 +21,7 @@ class kaldenocommunication : public QObject
 public:
     static constexpr unsigned short kVendorId = 0x03EB;
     static constexpr unsigned short kProductId = 0x2402;
-    // Report ID byte plus 8 message bytes. The installed hidapi cannot tell an opened device's
-    // report lengths, and the console's are this size in both directions.
-    static constexpr int kReportLength = 9;
+    static constexpr int kReportLength = KaldenoCodec::kReportLength;
 
     explicit kaldenocommunication(QObject* parent = nullptr);
     ~kaldenocommunication() override;
@@ -73,14 +73,15 @@ private slots:
     void timerhandler();
 
 private:
-    int writeMessage(const unsigned char* message, int length);
-    void dispatchReport(unsigned char code);
-    void emitSwitchStateChanges();
-    void emitControl(int byte, int bit, bool pressed);
+    int writeMessage(const KaldenoCodec::Message& message);
+    void emitEvent(const KaldenoCodec::Event& event);
 
     hid_device* deviceHandle = nullptr;
     QString openError;
     QTimer* pollTimer;
-    unsigned char rxBuffer[kReportLength] = {};
-    unsigned char previousState[kReportLength] = {};
+    // The report being handled; cleared after each one. The pointers that led_event,
+    // led_blink_event, fimware_version and usb_controls_image_update pass point into it.
+    KaldenoCodec::Report rxBuffer{};
+    // The last switch state message, against which the next switch change is compared.
+    KaldenoCodec::Report previousState{};
 };

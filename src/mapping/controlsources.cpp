@@ -3,20 +3,13 @@
 namespace ControlSources {
 namespace {
 
-constexpr int kSwitchCount = 24;
-
-bool isUsbSource(int source)
-{
-    return source >= kFirstUsbSource && source <= kSourceCount;
-}
-
 // "USB2 ON" for source 32.
 QString usbName(int source)
 {
-    const int offset = source - kFirstUsbSource;
-    const int channel = offset / 3 + 1;
     static const char* const controls[] = {"faderstart", "ON", "CUE"};
-    return QStringLiteral("USB%1 %2").arg(channel).arg(QLatin1String(controls[offset % 3]));
+    return QStringLiteral("USB%1 %2")
+        .arg(usbChannel(source))
+        .arg(QLatin1String(controls[static_cast<int>(usbControl(source))]));
 }
 
 } // namespace
@@ -95,7 +88,24 @@ int usbSource(int channel, UsbControl control)
 {
     if (channel < 1 || channel > kUsbChannelCount)
         return 0;
-    return kFirstUsbSource + 3 * (channel - 1) + static_cast<int>(control);
+    return kFirstUsbSource + kContactsPerChannel * (channel - 1) + static_cast<int>(control);
+}
+
+bool isUsbSource(int source)
+{
+    return source >= kFirstUsbSource && source <= kSourceCount;
+}
+
+int usbChannel(int source)
+{
+    return isUsbSource(source) ? (source - kFirstUsbSource) / kContactsPerChannel + 1 : 0;
+}
+
+UsbControl usbControl(int source)
+{
+    if (!isUsbSource(source))
+        return UsbControl::FaderStart;
+    return static_cast<UsbControl>((source - kFirstUsbSource) % kContactsPerChannel);
 }
 
 } // namespace ControlSources

@@ -9,6 +9,8 @@
 // Every text that names a source comes from here.
 namespace ControlSources {
 
+// The control module's switches, 1..24; the console's switch LEDs carry the same numbers.
+constexpr int kSwitchCount = 24;
 constexpr int kSourceCount = 39;
 constexpr int kEntryCount = 27;
 constexpr int kEncoderSwitch = 25;
@@ -16,6 +18,7 @@ constexpr int kEncoderIncrement = 26;
 constexpr int kEncoderDecrement = 27;
 constexpr int kFirstUsbSource = 28;
 constexpr int kUsbChannelCount = 4;
+constexpr int kContactsPerChannel = 3;
 
 enum class UsbControl
 {
@@ -45,5 +48,11 @@ bool hasReleasedAction(int source);
 // Source number of a USB channel's control: 28 + 3 * (channel - 1) + control; 0 for a channel
 // outside 1..4.
 int usbSource(int channel, UsbControl control);
+// True for the USB channel contacts, 28..39.
+bool isUsbSource(int source);
+// The channel (1..4) of a USB channel contact; 0 for any other source.
+int usbChannel(int source);
+// The kind of a USB channel contact; only meaningful where isUsbSource(source).
+UsbControl usbControl(int source);
 
 } // namespace ControlSources
