@@ -1,6 +1,9 @@
 #include "app/mainwindow.h"
 
+#include "app/desktopintegration.h"
 #include "config-keyweave.h"
+#include "console/consolefeedback.h"
+#include "console/kaldenocodec.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/dialog.h"
 #include "dialogs/learner.h"
@@ -8,7 +11,6 @@
 #include "mapping/cdatabase.h"
 #include "mapping/controlsources.h"
 #include "mapping/cpreset.h"
-#include "mapping/keystrokeoutput.h"
 #include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
@@ -17,22 +19,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QIcon>
-#include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 
 namespace {
 
-const char kTrayTitle[] = "Novalt KWR";
-const char kOfflineIcon[] = ":/resources/png/kaldeno_offline.png";
-const char kOnlineIcon[] = ":/resources/png/kaldeno_online.png";
-constexpr int kTrayMessageMs = 10000;
 constexpr int kRxLedMs = 60;
 constexpr int kNonStopBlinkMs = 500;
-constexpr int kSwitchCount = 24;
-constexpr int kMappingRows = 27;
+constexpr int kMappingRows = ControlSources::kEntryCount;
 
 const char kFaderActiveStyle[] =
     "background-image: url(:/resources/png/faderstart_klein_6a.png); background-color: rgb(0, 75, 132);";
@@ -64,15 +59,9 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector)
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();
 
-    trayMenu = new QMenu(QStringLiteral("MyMenu"), this);
-    QAction* exitAction = trayMenu->addAction(tr("Exit"));
-    connect(exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
-
-    trayIcon = new QSystemTrayIcon(this);
-    trayIcon->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
-    trayIcon->setToolTip(QString::fromLatin1(kTrayTitle));
-    trayIcon->setContextMenu(trayMenu);
-    trayIcon->setVisible(true);
+    desktop = new DesktopIntegration(this);
+    connect(desktop, &DesktopIntegration::exitRequested, this, &MainWindow::exitProgram);
+    connect(desktop, &DesktopIntegration::showWindowRequested, this, &QWidget::show);
 
     setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
     setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
@@ -86,15 +75,15 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector)
     preset = new CPreset(this, database);
     plugin = new CKaldenoPlugin(this);
 
+    QString keyboardProblem;
     if (!injector) {
         KeyInjectorChoice choice = createKeyInjector();
         injector = std::move(choice.injector);
         keyboardProblem = choice.problem;
     }
-    keyInjector = std::make_unique<HeldKeyTracker>(std::move(injector));
+    feedback = new ConsoleFeedback(console, database, std::move(injector), keyboardProblem, this);
+    connect(feedback, &ConsoleFeedback::keyboardProblem, this, &MainWindow::showKeyboardProblem);
 
-    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::systray_activated);
-    connect(trayIcon, &QSystemTrayIcon::messageClicked, this, &MainWindow::systray_click);
     connect(database, &CDatabase::updateView, this, &MainWindow::updateVirtualKeyboardMappingView);
     connect(ui->actionExit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(console, &kaldenocommunication::switch_pressed, this, &MainWindow::kaldeno_switch_pressed);
@@ -152,12 +141,17 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+QSystemTrayIcon* MainWindow::systemTrayIcon() const
+{
+    return desktop->trayIcon();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     writeApplicationSettings();
     if (closingRequested) {
         event->accept();
-        keyInjector->releaseHeldKeys();
+        feedback->releaseHeldKeys();
         emit applicationEnding();
     } else {
         event->ignore();
@@ -221,7 +215,7 @@ void MainWindow::on_pushButton_clicked()
         const bool stopped = console->stop();
         // The link is closed even when stop() reports a failure: no console event can come to
         // release the keys that "Release -> Press" actions hold down.
-        keyInjector->releaseHeldKeys();
+        feedback->releaseHeldKeys();
         if (!stopped)
             return;
         usb_status_slot(0);
@@ -243,29 +237,17 @@ void MainWindow::showCommunicationError()
 
 void MainWindow::usb_status_slot(int status)
 {
-    const QString title = QString::fromLatin1(kTrayTitle);
-    if (status == 0) {
-        trayIcon->showMessage(title, tr("Stopped"), QSystemTrayIcon::Information, kTrayMessageMs);
-        trayIcon->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
-    } else if (status == 1) {
-        trayIcon->showMessage(title, tr("Running"), QSystemTrayIcon::Information, kTrayMessageMs);
-        trayIcon->setIcon(QIcon(QString::fromLatin1(kOnlineIcon)));
-    }
+    desktop->showLinkStatus(status);
 }
 
 void MainWindow::systray_activated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::Trigger)
-        show();
+    desktop->iconActivated(reason);
 }
 
 void MainWindow::systray_click()
 {
-    // Some tray hosts report any press on the icon as a click on the message while one is
-    // shown; a right click has then just opened the tray menu, which must stay open.
-    if (trayMenu->isVisible())
-        return;
-    show();
+    desktop->messageClicked();
 }
 
 void MainWindow::changeWindowTitle(QString filename)
@@ -302,34 +284,24 @@ void MainWindow::kaldeno_led_blink_event(led_blink_st* /*led*/) {}
 
 QPushButton* MainWindow::usbButton(int sourceNumber) const
 {
-    if (sourceNumber < ControlSources::kFirstUsbSource || sourceNumber > ControlSources::kSourceCount)
+    const int channel = ControlSources::usbChannel(sourceNumber);
+    if (channel == 0)
         return nullptr;
-    const int offset = sourceNumber - ControlSources::kFirstUsbSource;
-    const int channel = offset / 3 + 1;
-    QPushButton* const buttons[3][4] = {
+    QPushButton* const buttons[ControlSources::kContactsPerChannel][ControlSources::kUsbChannelCount] = {
         {ui->pushButton_faderstart_1, ui->pushButton_faderstart_2, ui->pushButton_faderstart_3,
          ui->pushButton_faderstart_4},
         {ui->pushButton_on_1, ui->pushButton_on_2, ui->pushButton_on_3, ui->pushButton_on_4},
         {ui->pushButton_cue_1, ui->pushButton_cue_2, ui->pushButton_cue_3, ui->pushButton_cue_4},
     };
-    return buttons[offset % 3][channel - 1];
+    return buttons[static_cast<int>(ControlSources::usbControl(sourceNumber))][channel - 1];
 }
-
-namespace {
-// Whether `n` is a USB channel contact of the given kind (fader start, ON or CUE).
-bool isUsbKind(int n, ControlSources::UsbControl kind)
-{
-    return n >= ControlSources::kFirstUsbSource && n <= ControlSources::kSourceCount &&
-           (n - ControlSources::kFirstUsbSource) % 3 == static_cast<int>(kind);
-}
-} // namespace
 
 void MainWindow::setUsbButtonActive(int sourceNumber, bool active)
 {
     QPushButton* button = usbButton(sourceNumber);
     if (button == nullptr)
         return;
-    if (isUsbKind(sourceNumber, ControlSources::UsbControl::FaderStart))
+    if (ControlSources::usbControl(sourceNumber) == ControlSources::UsbControl::FaderStart)
         button->setStyleSheet(QString::fromLatin1(active ? kFaderActiveStyle : kFaderInactiveStyle));
     else
         button->setStyleSheet(QString::fromLatin1(active ? kSwitchActiveStyle : kSwitchInactiveStyle));
@@ -349,7 +321,7 @@ void MainWindow::usbControlEvent(int n, ControlSources::UsbControl kind, bool pr
         keystroke_source_pressed(n - 1);
     else
         keystroke_source_released(n - 1);
-    if (isUsbKind(n, kind))
+    if (ControlSources::isUsbSource(n) && ControlSources::usbControl(n) == kind)
         setUsbButtonActive(n, pressed);
 }
 
@@ -385,13 +357,9 @@ void MainWindow::kaldeno_faderstart_released(int n)
 
 void MainWindow::usb_controls_image_update(unsigned char* state)
 {
-    // Bytes 6 and 7, bits 0 to 5: fader start, ON, CUE of channels 1-2 and 3-4.
-    for (int i = 0; i < 12; ++i) {
-        const unsigned char byte = state[6 + i / 6];
-        const bool active = (byte >> (i % 6)) & 1;
-        setUsbButtonActive(ControlSources::kFirstUsbSource + i, active);
-    }
-    if (state[5] & 0x02)
+    for (int n = ControlSources::kFirstUsbSource; n <= ControlSources::kSourceCount; ++n)
+        setUsbButtonActive(n, KaldenoCodec::controlActive(state, n));
+    if (KaldenoCodec::nonStopActive(state))
         nonStopTimer->start(kNonStopBlinkMs);
     else
         kaldeno_nonstop_released();
@@ -431,55 +399,32 @@ void MainWindow::kaldeno_firmware_response(firmware_version_response_st* version
     ui->label_connect->setText(QStringLiteral("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor));
 }
 
-int MainWindow::switchLedColor(int switchNumber) const
-{
-    const int index = switchNumber - 1;
-    const bool pressed =
-        database->pressedKey1(index) != 0 || database->pressedKey2(index) != 0 || database->pressedKey3(index) != 0;
-    const bool released =
-        database->releasedKey1(index) != 0 || database->releasedKey2(index) != 0 || database->releasedKey3(index) != 0;
-    return (pressed ? 2 : 0) | (released ? 1 : 0);
-}
-
 void MainWindow::updateControlSwitchLEDS()
 {
-    console->kaldeno_led_write(255, 0);
-    for (int n = 1; n <= kSwitchCount; ++n)
-        console->kaldeno_led_write(static_cast<uchar>(n), static_cast<uchar>(switchLedColor(n)));
+    feedback->writeSwitchLedsOneByOne();
 }
 
 void MainWindow::updateControlSwitchLEDS2()
 {
-    console->kaldeno_led_write(255, 0);
-    led_all_st leds{};
-    leds.length = 8;
-    leds.code = 0x04;
-    for (int n = 1; n <= kSwitchCount; ++n)
-        leds.colors[(n - 1) / 4] |= static_cast<uchar>(switchLedColor(n) << (2 * ((n - 1) % 4)));
-    console->kaldeno_led_all_write(leds);
+    feedback->writeSwitchLeds();
 }
 
 // --- Keystroke output ----------------------------------------------------------------------
 
 void MainWindow::keystroke_source_pressed(int databaseindex)
 {
-    reportKeyboardProblemOnce();
-    sendSourceAction(*database, databaseindex, SourceAction::Pressed, *keyInjector);
+    feedback->sourcePressed(databaseindex);
 }
 
 void MainWindow::keystroke_source_released(int databaseindex)
 {
-    reportKeyboardProblemOnce();
-    sendSourceAction(*database, databaseindex, SourceAction::Released, *keyInjector);
+    feedback->sourceReleased(databaseindex);
 }
 
-void MainWindow::reportKeyboardProblemOnce()
+void MainWindow::showKeyboardProblem(const QString& message)
 {
-    if (keyboardProblem.isEmpty() || keyboardProblemReported)
-        return;
-    keyboardProblemReported = true;
     // Not modal: this runs inside the console poll, which must go on.
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kKeyweaveApplicationName), keyboardProblem,
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kKeyweaveApplicationName), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -639,7 +584,8 @@ void MainWindow::on_pushButton_learn_clicked()
 {
     const QString functionName = ui->comboBox_learn->currentText();
     auto* learn = new learner(this, console, database, &currentPlugin, functionName);
-    console->kaldeno_led_blink_write(255, 2, 0, 1);
+    console->kaldeno_led_blink_write(kAllLeds, KaldenoCodec::kLedPressedAction, KaldenoCodec::kLedOff,
+                                     KaldenoCodec::kBlinkWaiting);
     if (learn->exec() != QDialog::Accepted) {
         // Rewrites every switch LED from the mapping, which ends the blinking; the
         // unsaved-changes mark stays as it is.

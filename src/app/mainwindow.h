@@ -12,12 +12,12 @@
 #include <memory>
 
 class CDatabase;
+class ConsoleFeedback;
 class CPreset;
-class HeldKeyTracker;
+class DesktopIntegration;
 class KeyInjector;
 class QCloseEvent;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QTimer;
 
@@ -128,7 +128,8 @@ public:
     kaldenocommunication* consoleLink() const { return console; }
     CDatabase* mappingDatabase() const { return database; }
     CPreset* presetManager() const { return preset; }
-    QSystemTrayIcon* systemTrayIcon() const { return trayIcon; }
+    QSystemTrayIcon* systemTrayIcon() const;
+    ConsoleFeedback* consoleFeedback() const { return feedback; }
 
 private:
     void openEditor(int databaseindex);
@@ -140,14 +141,13 @@ private:
     QString pressedDescriptionText(int databaseindex) const;
     QString releasedDescriptionText(int databaseindex) const;
     QString keystrokeText(int key1, int key2, int key3) const;
-    int switchLedColor(int switchNumber) const;
     QPushButton* usbButton(int sourceNumber) const;
     void setUsbButtonActive(int sourceNumber, bool active);
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
     void showCommunicationError();
-    void reportKeyboardProblemOnce();
+    void showKeyboardProblem(const QString& message);
 
     Ui::MainWindow* ui = nullptr;
     kaldenocommunication* console = nullptr;
@@ -158,13 +158,9 @@ private:
     PluginFile currentPlugin;
     QTimer* rxLedTimer = nullptr;
     QTimer* nonStopTimer = nullptr;
-    QSystemTrayIcon* trayIcon = nullptr;
-    QMenu* trayMenu = nullptr;
+    // The tray icon, its menu and messages.
+    DesktopIntegration* desktop = nullptr;
+    // Console events to keystrokes, mapping to switch LED colours; holds the keyboard backend.
+    ConsoleFeedback* feedback = nullptr;
     bool closingRequested = false;
-
-    // Remembers the keys that actions leave held down, so that STOP, unplugging and Exit let go
-    // of them; its destructor does too, when the window goes.
-    std::unique_ptr<HeldKeyTracker> keyInjector;
-    QString keyboardProblem; // what keystroke output cannot do here; empty when keys reach every application
-    bool keyboardProblemReported = false;
 };

@@ -1,0 +1,70 @@
+#include "console/consolefeedback.h"
+
+#include "console/kaldenocommunication.h"
+#include "mapping/cdatabase.h"
+#include "mapping/keystrokeoutput.h"
+#include "platform/heldkeytracker.h"
+
+ConsoleFeedback::ConsoleFeedback(kaldenocommunication* consoleLink, const CDatabase* mappingDatabase,
+                                 std::unique_ptr<KeyInjector> injector, const QString& keyboardProblemText,
+                                 QObject* parent)
+    : QObject(parent)
+    , link(consoleLink)
+    , database(mappingDatabase)
+    , keys(std::make_unique<HeldKeyTracker>(std::move(injector)))
+    , problem(keyboardProblemText)
+{}
+
+// The tracker's destructor lets go of what is still held.
+ConsoleFeedback::~ConsoleFeedback() = default;
+
+void ConsoleFeedback::sourcePressed(int databaseindex)
+{
+    announceProblemOnce();
+    sendSourceAction(*database, databaseindex, SourceAction::Pressed, *keys);
+}
+
+void ConsoleFeedback::sourceReleased(int databaseindex)
+{
+    announceProblemOnce();
+    sendSourceAction(*database, databaseindex, SourceAction::Released, *keys);
+}
+
+void ConsoleFeedback::releaseHeldKeys()
+{
+    keys->releaseHeldKeys();
+}
+
+KaldenoCodec::LedColor ConsoleFeedback::switchLedColor(int switchNumber) const
+{
+    const int index = switchNumber - 1;
+    const bool pressed =
+        database->pressedKey1(index) != 0 || database->pressedKey2(index) != 0 || database->pressedKey3(index) != 0;
+    const bool released =
+        database->releasedKey1(index) != 0 || database->releasedKey2(index) != 0 || database->releasedKey3(index) != 0;
+    return KaldenoCodec::switchLedColor(pressed, released);
+}
+
+void ConsoleFeedback::writeSwitchLeds()
+{
+    link->kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
+    std::array<KaldenoCodec::LedColor, ControlSources::kSwitchCount> colors{};
+    for (int n = 1; n <= ControlSources::kSwitchCount; ++n)
+        colors[n - 1] = switchLedColor(n);
+    link->kaldeno_led_all_write(KaldenoCodec::ledAllMessage(colors));
+}
+
+void ConsoleFeedback::writeSwitchLedsOneByOne()
+{
+    link->kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
+    for (int n = 1; n <= ControlSources::kSwitchCount; ++n)
+        link->kaldeno_led_write(static_cast<uchar>(n), switchLedColor(n));
+}
+
+void ConsoleFeedback::announceProblemOnce()
+{
+    if (problem.isEmpty() || problemAnnounced)
+        return;
+    problemAnnounced = true;
+    emit keyboardProblem(problem);
+}
