@@ -2,7 +2,7 @@
 #include "ui_dialog.h"
 
 #include "mapping/cdatabase.h"
-#include "plugins/ckaldenoplugin.h"
+#include "plugins/pluginreader.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,7 +48,7 @@ Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, P
     }
 
     const bool usePlugin = pluginSelected && currentPlugin != nullptr;
-    const QStringList functions = usePlugin ? CKaldenoPlugin::functionDescriptions(*currentPlugin) : QStringList();
+    const QStringList functions = usePlugin ? PluginReader::functionDescriptions(*currentPlugin) : QStringList();
     for (QComboBox* selector : {ui->comboBox_pluginfunctionPressed, ui->comboBox_pluginfunctionReleased}) {
         const QSignalBlocker block(selector);
         selector->setEnabled(usePlugin);
@@ -174,7 +174,7 @@ void Dialog::takeOverFunction(const QComboBox* selector, int index, const Action
         return;
 
     PluginFunction function;
-    if (!CKaldenoPlugin::findFunction(*currentPlugin, selector->currentText(), function))
+    if (!PluginReader::findFunction(*currentPlugin, selector->currentText(), function))
         return;
     action.key1->setCurrentIndex(function.key1);
     action.key2->setCurrentIndex(function.key2);

@@ -4,7 +4,7 @@
 #include "console/kaldenocommunication.h"
 #include "mapping/cdatabase.h"
 #include "mapping/controlsources.h"
-#include "plugins/ckaldenoplugin.h"
+#include "plugins/pluginreader.h"
 
 #include <QPushButton>
 
@@ -87,7 +87,7 @@ void LearnDialog::reject()
 void LearnDialog::on_buttonBox_accepted()
 {
     PluginFunction function;
-    const bool found = currentPlugin != nullptr && CKaldenoPlugin::findFunction(*currentPlugin, functionName, function);
+    const bool found = currentPlugin != nullptr && PluginReader::findFunction(*currentPlugin, functionName, function);
     if (!found || !canStore()) {
         // Nothing to store, but the LEDs must stop blinking.
         requestRefresh();

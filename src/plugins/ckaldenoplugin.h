@@ -1,38 +1,19 @@
 #pragma once
 
+#include "plugins/pluginfile.h"
+
 #include <QDir>
-#include <QDomDocument>
 #include <QFileInfo>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// One playout plugin file as read from disk. Copies share the parsed document, which nothing
-// changes after loading; every query walks it anew.
-struct PluginFile
-{
-    QFileInfo file;        // the file on disk; the user knows it by its file name
-    QDomDocument document; // the whole parsed file
-};
-
-// A function of a plugin as a lookup found it. The keys are key table indexes (0 = no key) taken
-// as written in the file, so they may lie outside the table.
-struct PluginFunction
-{
-    int id = 0;
-    QString description;
-    int key1 = 0;
-    int key2 = 0;
-    int key3 = 0;
-};
-
-// Reads the playout plugin files once, when it is created: every *.xml file of the directory
-// "plugins" under the current working directory, in name order ignoring case. Each file is parsed
-// and checked against the plugin rules; the user gets one "Read error" box per invalid file, and
-// the valid ones are kept for the rest of the run. The queries are static because they only read
-// a file the reader has already accepted (the editor and quick learn call them on the current
-// plugin without holding the reader).
+// The program's plugin reader: reads the playout plugin files once, when it is created, from the
+// directory "plugins" under the current working directory, in name order ignoring case. The
+// reading and the plugin rules are PluginReader's; this class tells the user about each invalid
+// file in a "Read error" box and keeps the valid ones for the rest of the run. The queries are
+// static because they only read a file the reader has already accepted.
 class CKaldenoPlugin : public QObject
 {
     Q_OBJECT
@@ -67,8 +48,6 @@ public:
     static void showPluginError(const QFileInfo& file, const QString& message);
 
 private:
-    void scanPluginDirectory();
-
     QDir pluginDirectory;
     QList<PluginFile> pluginFiles;
 };

@@ -1,6 +1,6 @@
 #include "dialogs/dialog.h"
 #include "mapping/cdatabase.h"
-#include "pluginfixture.h"
+#include "pluginfixtures.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 #include "fakehidapi.h"
 #include "mapping/cdatabase.h"
 #include "modaldialogs.h"
-#include "pluginfixture.h"
+#include "pluginfixtures.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

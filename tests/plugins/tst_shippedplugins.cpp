@@ -1,6 +1,4 @@
-#include "plugins/ckaldenoplugin.h"
-
-#include "modaldialogs.h"
+#include "plugins/pluginreader.h"
 
 #include <QDir>
 #include <QSet>
@@ -16,7 +14,6 @@ class TestShippedPlugins : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup() { ModalDialogs::cancelPending(); }
     void allFilesAccepted();
     void functions_data();
     void functions();
@@ -24,6 +21,7 @@ private slots:
 private:
     QDir dataDir{QStringLiteral(KEYWEAVE_SOURCE_DIR "/data/plugins")};
     QStringList shipped;
+    PluginReader::ScanResult scan;
 };
 
 namespace {
@@ -36,16 +34,17 @@ void TestShippedPlugins::initTestCase()
 {
     shipped = dataDir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     QVERIFY2(!shipped.isEmpty(), qPrintable(dataDir.path()));
+    scan = PluginReader::scanPluginDirectory(dataDir);
 }
 
 void TestShippedPlugins::allFilesAccepted()
 {
-    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok, 500);
-    const CKaldenoPlugin reader(nullptr, dataDir.path());
-
-    QVERIFY2(!box->answered, qPrintable(box->text));
+    QStringList problems;
+    for (const PluginReader::Problem& problem : qAsConst(scan.problems))
+        problems.append(problem.file.fileName() + QStringLiteral(": ") + problem.message);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     QStringList listed;
-    for (const PluginFile& pluginFile : reader.pluginList())
+    for (const PluginFile& pluginFile : qAsConst(scan.pluginFiles))
         listed.append(pluginFile.file.fileName());
     QCOMPARE(listed, shipped);
 }
@@ -60,17 +59,16 @@ void TestShippedPlugins::functions_data()
 void TestShippedPlugins::functions()
 {
     QFETCH(QString, fileName);
-    const CKaldenoPlugin reader(nullptr, dataDir.path());
-    const auto found = std::find_if(reader.pluginList().cbegin(), reader.pluginList().cend(),
+    const auto found = std::find_if(scan.pluginFiles.cbegin(), scan.pluginFiles.cend(),
                                     [&](const PluginFile& p) { return p.file.fileName() == fileName; });
-    QVERIFY(found != reader.pluginList().cend());
+    QVERIFY(found != scan.pluginFiles.cend());
     const PluginFile& pluginFile = *found;
 
-    QVERIFY(!CKaldenoPlugin::pluginName(pluginFile).trimmed().isEmpty());
-    QVERIFY(!CKaldenoPlugin::pluginVendor(pluginFile).trimmed().isEmpty());
-    QVERIFY(!CKaldenoPlugin::pluginVersion(pluginFile).trimmed().isEmpty());
-    const QStringList descriptions = CKaldenoPlugin::functionDescriptions(pluginFile);
-    QCOMPARE(CKaldenoPlugin::pluginFunctionCount(pluginFile), QString::number(descriptions.size()));
+    QVERIFY(!PluginReader::pluginName(pluginFile).trimmed().isEmpty());
+    QVERIFY(!PluginReader::pluginVendor(pluginFile).trimmed().isEmpty());
+    QVERIFY(!PluginReader::pluginVersion(pluginFile).trimmed().isEmpty());
+    const QStringList descriptions = PluginReader::functionDescriptions(pluginFile);
+    QCOMPARE(PluginReader::pluginFunctionCount(pluginFile), QString::number(descriptions.size()));
 
     QSet<QString> seenDescriptions;
     QSet<int> seenIds;
@@ -82,7 +80,7 @@ void TestShippedPlugins::functions()
         seenDescriptions.insert(description);
 
         PluginFunction function;
-        QVERIFY(CKaldenoPlugin::findFunction(pluginFile, description, function));
+        QVERIFY(PluginReader::findFunction(pluginFile, description, function));
         QVERIFY2(function.id > 0 && !seenIds.contains(function.id), qPrintable(description));
         seenIds.insert(function.id);
         QVERIFY2(function.key1 > 0, qPrintable(description));
@@ -95,5 +93,5 @@ void TestShippedPlugins::functions()
     }
 }
 
-QTEST_MAIN(TestShippedPlugins)
+QTEST_GUILESS_MAIN(TestShippedPlugins)
 #include "tst_shippedplugins.moc"

@@ -1,15 +1,15 @@
-#include "pluginfiles.h"
+#include "plugins/pluginreader.h"
 
-#include <QTemporaryDir>
+#include "pluginfixtures.h"
+
 #include <QTest>
 
 // The queries the main window, the editor and quick learn make on an accepted plugin.
-class TestCKaldenoPluginQueries : public QObject
+class TestPluginReaderQueries : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void cleanup() { ModalDialogs::cancelPending(); }
     void headerFieldsAsWritten();
     void descriptionsInFileOrder();
     void findFunction_data();
@@ -18,9 +18,7 @@ private slots:
     void copiesShareTheDocument();
 
 private:
-    PluginFile load(const QByteArray& contents);
-
-    QTemporaryDir dir;
+    static PluginFile load(const QByteArray& contents);
 };
 
 namespace {
@@ -59,41 +57,37 @@ const QByteArray kOddPlugin = R"(<?xml version="1.0"?>
 
 } // namespace
 
-PluginFile TestCKaldenoPluginQueries::load(const QByteArray& contents)
+PluginFile TestPluginReaderQueries::load(const QByteArray& contents)
 {
-    static int count = 0;
-    const QString path = dir.filePath(QStringLiteral("plugin%1.xml").arg(++count));
-    if (!PluginFiles::writeFile(path, contents))
-        return PluginFile();
-    const PluginFiles::ReadResult result = PluginFiles::readPlugin(path);
-    if (!result.valid)
-        qWarning() << "plugin rejected:" << result.box->text;
-    return result.valid ? result.pluginFile : PluginFile();
+    const PluginFixture fixture(contents);
+    if (!fixture.loaded)
+        qWarning() << "plugin rejected:" << fixture.problem;
+    return fixture.loaded ? fixture.plugin : PluginFile();
 }
 
-void TestCKaldenoPluginQueries::headerFieldsAsWritten()
+void TestPluginReaderQueries::headerFieldsAsWritten()
 {
-    const PluginFile studio = load(PluginFiles::studioPlayer());
-    QCOMPARE(CKaldenoPlugin::pluginName(studio), QStringLiteral("Studio Player"));
-    QCOMPARE(CKaldenoPlugin::pluginVendor(studio), QStringLiteral("Example Radio Software"));
-    QCOMPARE(CKaldenoPlugin::pluginVersion(studio), QStringLiteral("2.0"));
-    QCOMPARE(CKaldenoPlugin::pluginFunctionCount(studio), QStringLiteral("3"));
+    const PluginFile studio = load(PluginFixtures::studioPlayer());
+    QCOMPARE(PluginReader::pluginName(studio), QStringLiteral("Studio Player"));
+    QCOMPARE(PluginReader::pluginVendor(studio), QStringLiteral("Example Radio Software"));
+    QCOMPARE(PluginReader::pluginVersion(studio), QStringLiteral("2.0"));
+    QCOMPARE(PluginReader::pluginFunctionCount(studio), QStringLiteral("3"));
 
     // Texts are shown as written, not as numbers.
     const PluginFile odd = load(kOddPlugin);
-    QCOMPARE(CKaldenoPlugin::pluginVersion(odd), QStringLiteral(" 1.0 beta "));
-    QCOMPARE(CKaldenoPlugin::pluginFunctionCount(odd), QStringLiteral("05"));
+    QCOMPARE(PluginReader::pluginVersion(odd), QStringLiteral(" 1.0 beta "));
+    QCOMPARE(PluginReader::pluginFunctionCount(odd), QStringLiteral("05"));
 }
 
-void TestCKaldenoPluginQueries::descriptionsInFileOrder()
+void TestPluginReaderQueries::descriptionsInFileOrder()
 {
-    QCOMPARE(CKaldenoPlugin::functionDescriptions(load(PluginFiles::studioPlayer())),
+    QCOMPARE(PluginReader::functionDescriptions(load(PluginFixtures::studioPlayer())),
              (QStringList{"Play next", "Stop", "Fade out"}));
-    QCOMPARE(CKaldenoPlugin::functionDescriptions(load(kOddPlugin)),
+    QCOMPARE(PluginReader::functionDescriptions(load(kOddPlugin)),
              (QStringList{"Jingle", "Jingle", "Letters", "jingle", QString()}));
 }
 
-void TestCKaldenoPluginQueries::findFunction_data()
+void TestPluginReaderQueries::findFunction_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("description");
@@ -102,13 +96,13 @@ void TestCKaldenoPluginQueries::findFunction_data()
     QTest::addColumn<int>("key2");
     QTest::addColumn<int>("key3");
 
-    QTest::newRow("worked example") << PluginFiles::studioPlayer() << "Fade out" << 3 << 5 << 33 << 0;
+    QTest::newRow("worked example") << PluginFixtures::studioPlayer() << "Fade out" << 3 << 5 << 33 << 0;
     QTest::newRow("first of two equal descriptions") << kOddPlugin << "Jingle" << 7 << 3 << 38 << 0;
     QTest::newRow("letters and values outside the table") << kOddPlugin << "Letters" << 0 << 0 << 120 << 0;
     QTest::newRow("case counts; bad id and numbers read as 0") << kOddPlugin << "jingle" << 0 << 91 << -1 << 0;
 }
 
-void TestCKaldenoPluginQueries::findFunction()
+void TestPluginReaderQueries::findFunction()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QString, description);
@@ -116,7 +110,7 @@ void TestCKaldenoPluginQueries::findFunction()
     PluginFunction function;
     function.key3 = 77; // must be overwritten
 
-    QVERIFY(CKaldenoPlugin::findFunction(pluginFile, description, function));
+    QVERIFY(PluginReader::findFunction(pluginFile, description, function));
 
     QCOMPARE(function.description, description);
     QTEST(function.id, "id");
@@ -125,9 +119,9 @@ void TestCKaldenoPluginQueries::findFunction()
     QTEST(function.key3, "key3");
 }
 
-void TestCKaldenoPluginQueries::unknownDescriptionLeavesRecordUnchanged()
+void TestPluginReaderQueries::unknownDescriptionLeavesRecordUnchanged()
 {
-    const PluginFile pluginFile = load(PluginFiles::studioPlayer());
+    const PluginFile pluginFile = load(PluginFixtures::studioPlayer());
     PluginFunction function;
     function.id = 4;
     function.description = QStringLiteral("before");
@@ -135,8 +129,8 @@ void TestCKaldenoPluginQueries::unknownDescriptionLeavesRecordUnchanged()
     function.key2 = 2;
     function.key3 = 3;
 
-    QVERIFY(!CKaldenoPlugin::findFunction(pluginFile, QStringLiteral("stop"), function));
-    QVERIFY(!CKaldenoPlugin::findFunction(pluginFile, QString(), function));
+    QVERIFY(!PluginReader::findFunction(pluginFile, QStringLiteral("stop"), function));
+    QVERIFY(!PluginReader::findFunction(pluginFile, QString(), function));
 
     QCOMPARE(function.id, 4);
     QCOMPARE(function.description, QStringLiteral("before"));
@@ -145,20 +139,20 @@ void TestCKaldenoPluginQueries::unknownDescriptionLeavesRecordUnchanged()
     QCOMPARE(function.key3, 3);
 }
 
-void TestCKaldenoPluginQueries::copiesShareTheDocument()
+void TestPluginReaderQueries::copiesShareTheDocument()
 {
     // The main window keeps a copy of the chosen plugin; the copy must answer like the original
     // after the original is gone.
     PluginFile copy;
     {
-        const PluginFile original = load(PluginFiles::studioPlayer());
+        const PluginFile original = load(PluginFixtures::studioPlayer());
         copy = original;
     }
     PluginFunction function;
-    QVERIFY(CKaldenoPlugin::findFunction(copy, QStringLiteral("Play next"), function));
+    QVERIFY(PluginReader::findFunction(copy, QStringLiteral("Play next"), function));
     QCOMPARE(function.key1, 3);
     QCOMPARE(function.key2, 64);
 }
 
-QTEST_MAIN(TestCKaldenoPluginQueries)
-#include "tst_ckaldenoplugin_queries.moc"
+QTEST_GUILESS_MAIN(TestPluginReaderQueries)
+#include "tst_pluginreader_queries.moc"

@@ -1,19 +1,23 @@
-#include "pluginfiles.h"
+#include "plugins/pluginreader.h"
+
+#include "pluginfixtures.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The plugin rules, one small file per rule, each with the exact message the user is shown.
-class TestCKaldenoPluginValidation : public QObject
+// The plugin rules, one small file per rule, each with the exact message the user is shown, and
+// what loading gives for a file that does not parse or cannot be opened.
+class TestPluginReaderValidation : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void cleanup() { ModalDialogs::cancelPending(); }
     void rules_data();
     void rules();
     void parseErrorNamesLineAndColumn();
+    void unreadableFileIsOnlyLogged_data();
+    void unreadableFileIsOnlyLogged();
 
 private:
     QTemporaryDir dir;
@@ -41,12 +45,12 @@ const QByteArray kStop = function("Stop");
 
 } // namespace
 
-void TestCKaldenoPluginValidation::rules_data()
+void TestPluginReaderValidation::rules_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("message"); // empty: the file is valid
 
-    QTest::newRow("indented example") << PluginFiles::studioPlayer() << QString();
+    QTest::newRow("indented example") << PluginFixtures::studioPlayer() << QString();
     QTest::newRow("comment before the first function") << plugin("<!-- transport -->" + kPlay + kStop) << QString();
     QTest::newRow("elements after keystroke and before the functions")
         << plugin("<author>x</author><function><description>Play</description><keystroke><key1>1</key1>"
@@ -127,41 +131,58 @@ void TestCKaldenoPluginValidation::rules_data()
         << plugin(kPlay + "<!-- c -->" + kStop, "5") << "2 functions found, while 5 specified in <nfunctions> tag";
 }
 
-void TestCKaldenoPluginValidation::rules()
+void TestPluginReaderValidation::rules()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QString, message);
     const QString path = dir.filePath(QStringLiteral("fixture.xml"));
-    QVERIFY(PluginFiles::writeFile(path, contents));
+    QVERIFY(PluginFixtures::writeFile(path, contents));
 
-    const PluginFiles::ReadResult result = PluginFiles::readPlugin(path);
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY(result.loaded);
-    QCOMPARE(result.valid, message.isEmpty());
-    QCOMPARE(result.box->answered, !message.isEmpty());
-    if (!message.isEmpty()) {
-        QCOMPARE(result.box->text, "fixture.xml: invalid plugin file!\n\n" + message);
-        QCOMPARE(result.box->title, QStringLiteral("Read error"));
-        QCOMPARE(result.box->icon, QMessageBox::Critical);
-        QCOMPARE(result.box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    }
+    QVERIFY2(read.isLoaded(), qPrintable(read.message));
+    QVERIFY(read.message.isEmpty());
+    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), message);
 }
 
-void TestCKaldenoPluginValidation::parseErrorNamesLineAndColumn()
+void TestPluginReaderValidation::parseErrorNamesLineAndColumn()
 {
     const QString path = dir.filePath(QStringLiteral("broken.xml"));
     QVERIFY(
-        PluginFiles::writeFile(path, "<?xml version=\"1.0\"?>\n<novaltplugin>\n  <name>x</nam>\n</novaltplugin>\n"));
+        PluginFixtures::writeFile(path, "<?xml version=\"1.0\"?>\n<novaltplugin>\n  <name>x</nam>\n</novaltplugin>\n"));
 
-    const PluginFiles::ReadResult result = PluginFiles::readPlugin(path);
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY(!result.loaded);
-    QVERIFY(result.pluginFile.document.isNull());
-    QVERIFY(result.box->answered);
-    const QRegularExpression expected(
-        QStringLiteral("^broken\\.xml: invalid plugin file!\n\nError: Parse error at line 3, column \\d+: \\S.*$"));
-    QVERIFY2(expected.match(result.box->text).hasMatch(), qPrintable(result.box->text));
+    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
+    QCOMPARE(read.pluginFile.file.absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    QVERIFY(read.pluginFile.document.isNull());
+    const QRegularExpression expected(QStringLiteral("^Error: Parse error at line 3, column \\d+: \\S.*$"));
+    QVERIFY2(expected.match(read.message).hasMatch(), qPrintable(read.message));
 }
 
-QTEST_MAIN(TestCKaldenoPluginValidation)
-#include "tst_ckaldenoplugin_validation.moc"
+void TestPluginReaderValidation::unreadableFileIsOnlyLogged_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("missing") << QStringLiteral("missing.xml");
+    QTest::newRow("a directory") << QStringLiteral("folder.xml");
+}
+
+void TestPluginReaderValidation::unreadableFileIsOnlyLogged()
+{
+    QFETCH(QString, fileName);
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.xml")));
+    const QFileInfo file(dir.filePath(fileName));
+
+    // The debug line is all there is: no message for the user.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Cannot open plugin file .*") +
+                                                        QRegularExpression::escape(fileName)));
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(file);
+
+    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unreadable);
+    QVERIFY(read.message.isEmpty());
+    QVERIFY(read.pluginFile.document.isNull());
+    QCOMPARE(read.pluginFile.file, file);
+}
+
+QTEST_GUILESS_MAIN(TestPluginReaderValidation)
+#include "tst_pluginreader_validation.moc"

@@ -1,17 +1,19 @@
-#include "pluginfiles.h"
+#include "plugins/pluginreader.h"
+
+#include "pluginfixtures.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 // Plugin files come from anywhere; reading one must neither exhaust memory through entity
 // expansion nor pull in anything outside the file.
-class TestCKaldenoPluginSafety : public QObject
+class TestPluginReaderSafety : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void cleanup() { ModalDialogs::cancelPending(); }
     void expansionBombsAreParseErrors_data();
     void expansionBombsAreParseErrors();
     void ordinaryEntitiesStillWork();
@@ -43,7 +45,7 @@ QByteArray pluginWith(const QByteArray& doctype, const QByteArray& name, const Q
 
 } // namespace
 
-void TestCKaldenoPluginSafety::expansionBombsAreParseErrors_data()
+void TestPluginReaderSafety::expansionBombsAreParseErrors_data()
 {
     QTest::addColumn<QByteArray>("contents");
 
@@ -74,74 +76,75 @@ void TestCKaldenoPluginSafety::expansionBombsAreParseErrors_data()
                       "n", repeated("&pads;", 10));
 }
 
-void TestCKaldenoPluginSafety::expansionBombsAreParseErrors()
+void TestPluginReaderSafety::expansionBombsAreParseErrors()
 {
     QFETCH(QByteArray, contents);
     const QString path = dir.filePath(QStringLiteral("bomb.xml"));
-    QVERIFY(PluginFiles::writeFile(path, contents));
+    QVERIFY(PluginFixtures::writeFile(path, contents));
 
-    const PluginFiles::ReadResult result = PluginFiles::readPlugin(path);
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY(!result.loaded);
-    QVERIFY(result.pluginFile.document.isNull());
-    QVERIFY(result.box->answered);
-    const QRegularExpression expected(
-        QStringLiteral("^bomb\\.xml: invalid plugin file!\n\nError: Parse error at line \\d+, column \\d+: \\S"));
-    QVERIFY2(expected.match(result.box->text).hasMatch(), qPrintable(result.box->text));
+    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
+    QVERIFY(read.pluginFile.document.isNull());
+    const QRegularExpression expected(QStringLiteral("^Error: Parse error at line \\d+, column \\d+: \\S"));
+    QVERIFY2(expected.match(read.message).hasMatch(), qPrintable(read.message));
 
-    // Nor is it listed by a scan.
+    // Nor is it listed by a scan, which reports it instead.
     QTemporaryDir scanDir;
-    QVERIFY(PluginFiles::writeFile(scanDir.filePath(QStringLiteral("bomb.xml")), contents));
-    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
-    const CKaldenoPlugin reader(nullptr, scanDir.path());
-    QVERIFY(box->answered);
-    QVERIFY(reader.pluginList().isEmpty());
+    QVERIFY(PluginFixtures::writeFile(scanDir.filePath(QStringLiteral("bomb.xml")), contents));
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectory(QDir(scanDir.path()));
+    QVERIFY(scan.pluginFiles.isEmpty());
+    QCOMPARE(scan.problems.size(), 1);
+    QCOMPARE(scan.problems.at(0).file.fileName(), QStringLiteral("bomb.xml"));
+    QCOMPARE(scan.problems.at(0).message, read.message);
 }
 
-void TestCKaldenoPluginSafety::ordinaryEntitiesStillWork()
+void TestPluginReaderSafety::ordinaryEntitiesStillWork()
 {
     const QString path = dir.filePath(QStringLiteral("entities.xml"));
-    QVERIFY(PluginFiles::writeFile(
+    QVERIFY(PluginFixtures::writeFile(
         path, pluginWith("<!DOCTYPE novaltplugin [<!ENTITY studio \"Studio &amp; Air\"><!ENTITY player "
                          "\"&studio; Player\"><!ATTLIST function id CDATA \"0\">]>",
                          "&player; &#8211; &lt;live&gt;")));
 
-    const PluginFiles::ReadResult result = PluginFiles::readPlugin(path);
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY2(result.valid, qPrintable(result.box->text));
-    QCOMPARE(CKaldenoPlugin::pluginName(result.pluginFile), QStringLiteral("Studio & Air Player \u2013 <live>"));
+    QVERIFY2(read.isLoaded(), qPrintable(read.message));
+    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
+    QCOMPARE(PluginReader::pluginName(read.pluginFile), QStringLiteral("Studio & Air Player \u2013 <live>"));
 }
 
-void TestCKaldenoPluginSafety::externalEntityIsNotRead()
+void TestPluginReaderSafety::externalEntityIsNotRead()
 {
     const QString secretPath = dir.filePath(QStringLiteral("secret.txt"));
-    QVERIFY(PluginFiles::writeFile(secretPath, "TOPSECRET"));
+    QVERIFY(PluginFixtures::writeFile(secretPath, "TOPSECRET"));
     const QByteArray url = QUrl::fromLocalFile(secretPath).toEncoded();
     const QString path = dir.filePath(QStringLiteral("external.xml"));
-    QVERIFY(PluginFiles::writeFile(
+    QVERIFY(PluginFixtures::writeFile(
         path, pluginWith("<!DOCTYPE novaltplugin [<!ENTITY secret SYSTEM \"" + url + "\">]>", "Player &secret;")));
 
-    const PluginFiles::ReadResult result = PluginFiles::readPlugin(path);
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY(!result.pluginFile.document.toString().contains(QStringLiteral("TOPSECRET")));
-    QVERIFY(!result.box->text.contains(QStringLiteral("TOPSECRET")));
+    QVERIFY(!read.pluginFile.document.toString().contains(QStringLiteral("TOPSECRET")));
+    QVERIFY(!read.message.contains(QStringLiteral("TOPSECRET")));
 }
 
-void TestCKaldenoPluginSafety::externalDtdIsNotRead()
+void TestPluginReaderSafety::externalDtdIsNotRead()
 {
     // Were the DTD read, it would declare the entity and give the name an attribute default.
     const QString dtdPath = dir.filePath(QStringLiteral("plugin.dtd"));
-    QVERIFY(PluginFiles::writeFile(dtdPath, "<!ENTITY who \"TOPSECRET\"><!ATTLIST name leak CDATA \"TOPSECRET\">"));
+    QVERIFY(PluginFixtures::writeFile(dtdPath, "<!ENTITY who \"TOPSECRET\"><!ATTLIST name leak CDATA \"TOPSECRET\">"));
     const QString path = dir.filePath(QStringLiteral("dtd.xml"));
-    QVERIFY(PluginFiles::writeFile(
+    QVERIFY(PluginFixtures::writeFile(
         path,
         pluginWith("<!DOCTYPE novaltplugin SYSTEM \"" + QUrl::fromLocalFile(dtdPath).toEncoded() + "\">", "Player")));
 
-    const PluginFiles::ReadResult result = PluginFiles::readPlugin(path);
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY(result.valid);
-    QVERIFY(!result.pluginFile.document.toString().contains(QStringLiteral("TOPSECRET")));
+    QVERIFY2(read.isLoaded(), qPrintable(read.message));
+    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
+    QVERIFY(!read.pluginFile.document.toString().contains(QStringLiteral("TOPSECRET")));
 }
 
-QTEST_MAIN(TestCKaldenoPluginSafety)
-#include "tst_ckaldenoplugin_safety.moc"
+QTEST_GUILESS_MAIN(TestPluginReaderSafety)
+#include "tst_pluginreader_safety.moc"

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "plugins/pluginfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reading and checking playout plugin files, and the queries on an accepted one. Nothing here
+// shows anything: a file that does not parse or breaks a plugin rule comes back with the text
+// that tells the user why, and the caller decides how to show it. The queries only read a file
+// that was loaded and validated; the editor and quick learn call them on the current plugin.
+namespace PluginReader {
+
+// What reading one plugin file gave.
+struct LoadResult
+{
+    enum class Status
+    {
+        Loaded,     // `pluginFile.document` holds the parsed file
+        Unreadable, // the file could not be opened: logged for debugging, nothing for the user
+        Unparsable  // not well-formed, or its entities could expand too far: `message` says where
+    };
+
+    Status status = Status::Unreadable;
+    PluginFile pluginFile; // `file` is always set; `document` stays empty unless Loaded
+    // "Error: Parse error at line N, column M: <parser message>" when Unparsable, else empty.
+    QString message;
+
+    bool isLoaded() const { return status == Status::Loaded; }
+};
+
+// A plugin file that a scan left out, and the text that tells the user why.
+struct Problem
+{
+    QFileInfo file;
+    QString message;
+};
+
+struct ScanResult
+{
+    QList<PluginFile> pluginFiles; // the valid files, in scan order
+    // The files that did not parse or broke a rule, in scan order. Files that could not be opened
+    // are only logged, so they are in neither list.
+    QList<Problem> problems;
+};
+
+// Opens `file` and parses it, without namespace processing and without reading anything but the
+// file itself.
+LoadResult loadPluginFile(const QFileInfo& file);
+
+// Checks a loaded document against the plugin rules in their fixed order and returns the message
+// of the first broken rule; the empty text when the file is valid.
+QString validatePluginFile(const PluginFile& pluginFile);
+
+// Loads and validates every *.xml file of `directory` (plain files only, hidden ones skipped), in
+// name order ignoring case. A directory that does not exist gives an empty result.
+ScanResult scanPluginDirectory(const QDir& directory);
+
+QString pluginName(const PluginFile& pluginFile);
+QString pluginVendor(const PluginFile& pluginFile);
+QString pluginVersion(const PluginFile& pluginFile);
+// The <nfunctions> text as written.
+QString pluginFunctionCount(const PluginFile& pluginFile);
+// The descriptions of the functions in file order (empty text for a function without one).
+QStringList functionDescriptions(const PluginFile& pluginFile);
+// Fills `function` from the first function, in file order, whose description is exactly
+// `description`; false, with `function` untouched, when there is none.
+bool findFunction(const PluginFile& pluginFile, const QString& description, PluginFunction& function);
+
+} // namespace PluginReader

@@ -1,0 +1,115 @@
+#include "plugins/pluginreader.h"
+
+#include "pluginfixtures.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// The scan of a plugin directory: which files are read, in which order, and what an invalid file
+// does to the rest.
+class TestPluginReaderScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void readsXmlFilesInNameOrderIgnoringCase();
+    void invalidFilesAreReportedInOrderAndSkipped();
+    void missingDirectoryGivesEmptyResult();
+    void directoryWithoutXmlFilesGivesEmptyResult();
+
+private:
+    bool write(const QString& fileName, const QByteArray& contents) const;
+
+    QTemporaryDir workDir;
+    QDir plugins;
+};
+
+namespace {
+
+QStringList fileNames(const QList<PluginFile>& pluginFiles)
+{
+    QStringList names;
+    for (const PluginFile& pluginFile : pluginFiles)
+        names.append(pluginFile.file.fileName());
+    return names;
+}
+
+} // namespace
+
+void TestPluginReaderScan::init()
+{
+    QVERIFY(workDir.isValid());
+    plugins = QDir(workDir.filePath(QStringLiteral("plugins")));
+    QVERIFY(plugins.removeRecursively());
+    QVERIFY(QDir(workDir.path()).mkdir(QStringLiteral("plugins")));
+}
+
+bool TestPluginReaderScan::write(const QString& fileName, const QByteArray& contents) const
+{
+    return PluginFixtures::writeFile(plugins.filePath(fileName), contents);
+}
+
+void TestPluginReaderScan::readsXmlFilesInNameOrderIgnoringCase()
+{
+    QVERIFY(plugins.mkpath(QStringLiteral("sub.xml")));
+    // Two plugins of the same program name are both kept; the user tells them apart by file name.
+    QVERIFY(write(QStringLiteral("b.xml"), PluginFixtures::studioPlayer()));
+    QVERIFY(write(QStringLiteral("A.XML"), PluginFixtures::studioPlayer()));
+    QVERIFY(write(QStringLiteral("C.xml"), PluginFixtures::studioPlayer()));
+    QVERIFY(write(QStringLiteral("c.xml.bak"), PluginFixtures::studioPlayer()));
+    QVERIFY(write(QStringLiteral(".hidden.xml"), PluginFixtures::studioPlayer()));
+    // Not a plugin file: reading it would report a problem.
+    QVERIFY(write(QStringLiteral("readme.txt"), "not xml"));
+
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectory(plugins);
+
+    QVERIFY(scan.problems.isEmpty());
+    QCOMPARE(fileNames(scan.pluginFiles), (QStringList{"A.XML", "b.xml", "C.xml"}));
+    QCOMPARE(scan.pluginFiles.at(0).file.absoluteFilePath(), plugins.absoluteFilePath(QStringLiteral("A.XML")));
+    QCOMPARE(PluginReader::pluginName(scan.pluginFiles.at(0)), QStringLiteral("Studio Player"));
+    QCOMPARE(PluginReader::pluginName(scan.pluginFiles.at(1)), QStringLiteral("Studio Player"));
+}
+
+void TestPluginReaderScan::invalidFilesAreReportedInOrderAndSkipped()
+{
+    QByteArray wrongCount = PluginFixtures::studioPlayer();
+    wrongCount.replace("<nfunctions>3</nfunctions>", "<nfunctions>4</nfunctions>");
+    QVERIFY(write(QStringLiteral("1-first.xml"), PluginFixtures::studioPlayer()));
+    QVERIFY(write(QStringLiteral("2-broken.xml"), wrongCount));
+    QVERIFY(write(QStringLiteral("3-middle.xml"), PluginFixtures::studioPlayer()));
+    QVERIFY(write(QStringLiteral("4-unparsable.xml"), "<novaltplugin><name>x</nam></novaltplugin>"));
+    QVERIFY(write(QStringLiteral("5-last.xml"), PluginFixtures::studioPlayer()));
+
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectory(plugins);
+
+    QCOMPARE(fileNames(scan.pluginFiles), (QStringList{"1-first.xml", "3-middle.xml", "5-last.xml"}));
+    QCOMPARE(scan.problems.size(), 2);
+    QCOMPARE(scan.problems.at(0).file.absoluteFilePath(), plugins.absoluteFilePath(QStringLiteral("2-broken.xml")));
+    QCOMPARE(scan.problems.at(0).message, QStringLiteral("3 functions found, while 4 specified in <nfunctions> tag"));
+    QCOMPARE(scan.problems.at(1).file.fileName(), QStringLiteral("4-unparsable.xml"));
+    QVERIFY2(scan.problems.at(1).message.startsWith(QStringLiteral("Error: Parse error at line 1, column ")),
+             qPrintable(scan.problems.at(1).message));
+}
+
+void TestPluginReaderScan::missingDirectoryGivesEmptyResult()
+{
+    const PluginReader::ScanResult scan =
+        PluginReader::scanPluginDirectory(QDir(workDir.filePath(QStringLiteral("no-such-directory"))));
+
+    QVERIFY(scan.pluginFiles.isEmpty());
+    QVERIFY(scan.problems.isEmpty());
+}
+
+void TestPluginReaderScan::directoryWithoutXmlFilesGivesEmptyResult()
+{
+    QVERIFY(write(QStringLiteral("readme.txt"), "not xml"));
+
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectory(plugins);
+
+    QVERIFY(scan.pluginFiles.isEmpty());
+    QVERIFY(scan.problems.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPluginReaderScan)
+#include "tst_pluginreader_scan.moc"
