@@ -8,7 +8,8 @@ layout here, run
 
     python3 scripts/gen-mainwindow-ui.py
 
-and commit the regenerated form together with this script.
+and commit the regenerated form together with this script. The test suite runs
+it with --check and fails while the committed form differs from its output.
 """
 
 import os
@@ -144,7 +145,7 @@ def build():
     widget(central, "QDial", "encoder", (73, 151, 22, 22))
 
     widget(central, "QLabel", "label_2", (780, 15, 211, 41), "", style="image: url(:/resources/png/logo.png);")
-    widget(central, "QLabel", "label_subtitle", (788, 55, 221, 16), "Keyweave Vx.x", font={"pointsize": 10, **BOLD})
+    widget(central, "QLabel", "label_subtitle", (788, 55, 221, 16), font={"pointsize": 10, **BOLD})
     widget(central, "QLabel", "label_nonstop", (820, 520, 181, 20), " >> NON-STOP ACTIVE! <<",
            font={"pointsize": 10, **BOLD}, style="color: rgb(232, 0, 0);")
     line(central, "line", (360, 20, 20, 501), vertical=True)
@@ -237,8 +238,6 @@ def build():
         ("actionPresets", "Presets"),
         ("actionAuto_Connect", "Auto Connect"),
         ("actionAbout", "About"),
-        ("actionManual", "User manual"),
-        ("actionLoaded_Plugins", "Loaded Plugins"),
     )
     for name, text in actions:
         action = ET.SubElement(win, "action", name=name)
@@ -264,6 +263,14 @@ def main():
         iconset.text = None
     text = '<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(ui, encoding="unicode") + "\n"
     text = text.replace(" />", "/>")  # Designer writes empty elements without the blank
+    if len(sys.argv) > 1 and sys.argv[1] == "--check":
+        # The build's test: the committed form must be what this script writes.
+        with open(OUTPUT, encoding="utf-8", newline="") as f:
+            if f.read() != text:
+                sys.exit("src/app/mainwindow.ui differs from what scripts/gen-mainwindow-ui.py writes; "
+                         "run the script and commit both")
+        print("src/app/mainwindow.ui is current")
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else OUTPUT
     with open(out, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)

@@ -28,8 +28,8 @@ QLed::QLed(QWidget* parent)
     , m_shape(Circle)
     , shapePrefixes{QStringLiteral(":/resources/led/circle_"), QStringLiteral(":/resources/led/square_"),
                     QStringLiteral(":/resources/led/triang_"), QStringLiteral(":/resources/led/round_")}
-    , colorFiles{QStringLiteral("red.svg"),    QStringLiteral("green.svg"),  QStringLiteral("yellow.svg"),
-                 QStringLiteral("grey.svg"),   QStringLiteral("orange.svg"), QStringLiteral("purple.svg"),
+    , colorFiles{QStringLiteral("red.svg"),  QStringLiteral("green.svg"),  QStringLiteral("yellow.svg"),
+                 QStringLiteral("grey.svg"), QStringLiteral("orange.svg"), QStringLiteral("purple.svg"),
                  QStringLiteral("blue.svg")}
     , renderer(new QSvgRenderer())
 {

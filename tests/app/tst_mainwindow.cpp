@@ -7,6 +7,7 @@
 #include "mapping/cdatabase.h"
 #include "mapping/cpreset.h"
 #include "modaldialogs.h"
+#include "pluginfixtures.h"
 #include "recordingkeyinjector.h"
 #include "widgets/keyweaveresources.h"
 
@@ -158,16 +159,8 @@ void tst_MainWindow::startsHiddenInTheTray()
 void tst_MainWindow::pluginSelector()
 {
     QVERIFY(QDir(workDir.path()).mkpath(QStringLiteral("plugins")));
-    QFile file(workDir.path() + QStringLiteral("/plugins/studio.xml"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<novaltplugin><name>Studio Player</name><vendor>Example Radio Software</vendor>"
-               "<version>2.0</version><nfunctions>2</nfunctions>"
-               "<function id=\"1\"><description>Play next</description>"
-               "<keystroke><key1>3</key1><key2>64</key2><key3>0</key3></keystroke></function>"
-               "<function id=\"2\"><description>Stop</description>"
-               "<keystroke><key1>26</key1><key2>0</key2><key3>0</key3></keystroke></function>"
-               "</novaltplugin>");
-    file.close();
+    QVERIFY(PluginFixtures::writeFile(workDir.path() + QStringLiteral("/plugins/studio.xml"),
+                                      PluginFixtures::studioPlayer()));
 
     Fixture f;
     auto* combo = f.child<QComboBox>("comboBox_plugin");
@@ -179,9 +172,9 @@ void tst_MainWindow::pluginSelector()
     QCOMPARE(f.child<QLineEdit>("lineEdit_name")->text(), QStringLiteral("Studio Player"));
     QCOMPARE(f.child<QLineEdit>("lineEdit_vendor")->text(), QStringLiteral("Example Radio Software"));
     QCOMPARE(f.child<QLineEdit>("lineEdit_version")->text(), QStringLiteral("2.0"));
-    QCOMPARE(f.child<QLineEdit>("lineEdit_nfunctions")->text(), QStringLiteral("2"));
+    QCOMPARE(f.child<QLineEdit>("lineEdit_nfunctions")->text(), QStringLiteral("3"));
     auto* learn = f.child<QComboBox>("comboBox_learn");
-    QCOMPARE(learn->count(), 2);
+    QCOMPARE(learn->count(), 3);
     QCOMPARE(learn->itemText(1), QStringLiteral("Stop"));
     QVERIFY(f.child<QGroupBox>("groupBox_learn")->isEnabled());
 
