@@ -72,25 +72,8 @@ void Dialog::on_comboBox_source_currentIndexChanged(int index)
     resetFunctionSelector(ui->comboBox_pluginfunctionPressed);
     resetFunctionSelector(ui->comboBox_pluginfunctionReleased);
 
-    // A key value outside the key table selects no item, as there is none to show.
-    ui->comboBox_SrcPressKey1->setCurrentIndex(database->pressedKey1(index));
-    ui->comboBox_SrcPressKey2->setCurrentIndex(database->pressedKey2(index));
-    ui->comboBox_SrcPressKey3->setCurrentIndex(database->pressedKey3(index));
-    ui->comboBox_SrcRelKey1->setCurrentIndex(database->releasedKey1(index));
-    ui->comboBox_SrcRelKey2->setCurrentIndex(database->releasedKey2(index));
-    ui->comboBox_SrcRelKey3->setCurrentIndex(database->releasedKey3(index));
-
-    ui->lineEdit_SrcPressActionDesc->setText(database->pressedDescription(index));
-    ui->lineEdit_SrcRelActionDesc->setText(database->releasedDescription(index));
-
-    if (database->pressedOrder(index) != 0)
-        ui->radioButton_SrcPressActionRelPress->setChecked(true);
-    else
-        ui->radioButton_SrcPressActionPressRel->setChecked(true);
-    if (database->releasedOrder(index) != 0)
-        ui->radioButton_SrcRelActionRelPress->setChecked(true);
-    else
-        ui->radioButton_SrcRelActionPressRel->setChecked(true);
+    showAction(pressedWidgets(), database->pressedAction(index), database->pressedDescription(index));
+    showAction(releasedWidgets(), database->releasedAction(index), database->releasedDescription(index));
 
     ui->groupBox_released->setVisible(index != kEncoderIncrementIndex && index != kEncoderDecrementIndex);
 }
@@ -103,30 +86,19 @@ void Dialog::on_pushButton_apply_clicked()
 
     // Every field is written, also those of a hidden released action: they still hold the
     // values shown for this entry.
-    database->setPressedKey1(ui->comboBox_SrcPressKey1->currentIndex(), s);
-    database->setPressedKey2(ui->comboBox_SrcPressKey2->currentIndex(), s);
-    database->setPressedKey3(ui->comboBox_SrcPressKey3->currentIndex(), s);
-    database->setReleasedKey1(ui->comboBox_SrcRelKey1->currentIndex(), s);
-    database->setReleasedKey2(ui->comboBox_SrcRelKey2->currentIndex(), s);
-    database->setReleasedKey3(ui->comboBox_SrcRelKey3->currentIndex(), s);
-    database->setPressedOrder(ui->radioButton_SrcPressActionRelPress->isChecked(), s);
-    database->setReleasedOrder(ui->radioButton_SrcRelActionRelPress->isChecked(), s);
-    database->setPressedDescription(ui->lineEdit_SrcPressActionDesc->text(), s);
-    database->setReleasedDescription(ui->lineEdit_SrcRelActionDesc->text(), s);
+    const ActionWidgets pressed = pressedWidgets();
+    database->setPressedAction(shownAction(pressed), s);
+    database->setPressedDescription(pressed.description->text(), s);
+    const ActionWidgets released = releasedWidgets();
+    database->setReleasedAction(shownAction(released), s);
+    database->setReleasedDescription(released.description->text(), s);
     database->setModified(true);
 }
 
 void Dialog::on_pushButton_reset_clicked()
 {
-    const QList<QComboBox*> keySelectors{ui->comboBox_SrcPressKey1, ui->comboBox_SrcPressKey2,
-                                         ui->comboBox_SrcPressKey3, ui->comboBox_SrcRelKey1,
-                                         ui->comboBox_SrcRelKey2,   ui->comboBox_SrcRelKey3};
-    for (QComboBox* selector : keySelectors)
-        selector->setCurrentIndex(0);
-    ui->lineEdit_SrcPressActionDesc->clear();
-    ui->lineEdit_SrcRelActionDesc->clear();
-    ui->radioButton_SrcPressActionPressRel->setChecked(true);
-    ui->radioButton_SrcRelActionPressRel->setChecked(true);
+    showAction(pressedWidgets(), KeyAction(), QString());
+    showAction(releasedWidgets(), KeyAction(), QString());
     resetFunctionSelector(ui->comboBox_pluginfunctionPressed);
     resetFunctionSelector(ui->comboBox_pluginfunctionReleased);
 }
@@ -148,14 +120,43 @@ void Dialog::on_comboBox_pluginfunctionReleased_currentIndexChanged(int index)
 
 Dialog::ActionWidgets Dialog::pressedWidgets() const
 {
-    return {ui->comboBox_SrcPressKey1, ui->comboBox_SrcPressKey2, ui->comboBox_SrcPressKey3,
-            ui->radioButton_SrcPressActionPressRel, ui->lineEdit_SrcPressActionDesc};
+    return {ui->comboBox_SrcPressKey1,
+            ui->comboBox_SrcPressKey2,
+            ui->comboBox_SrcPressKey3,
+            ui->radioButton_SrcPressActionPressRel,
+            ui->radioButton_SrcPressActionRelPress,
+            ui->lineEdit_SrcPressActionDesc};
 }
 
 Dialog::ActionWidgets Dialog::releasedWidgets() const
 {
-    return {ui->comboBox_SrcRelKey1, ui->comboBox_SrcRelKey2, ui->comboBox_SrcRelKey3,
-            ui->radioButton_SrcRelActionPressRel, ui->lineEdit_SrcRelActionDesc};
+    return {ui->comboBox_SrcRelKey1,
+            ui->comboBox_SrcRelKey2,
+            ui->comboBox_SrcRelKey3,
+            ui->radioButton_SrcRelActionPressRel,
+            ui->radioButton_SrcRelActionRelPress,
+            ui->lineEdit_SrcRelActionDesc};
+}
+
+void Dialog::showAction(const ActionWidgets& widgets, const KeyAction& keys, const QString& description)
+{
+    // A key value outside the key table selects no item, as there is none to show.
+    widgets.key1->setCurrentIndex(keys.key1);
+    widgets.key2->setCurrentIndex(keys.key2);
+    widgets.key3->setCurrentIndex(keys.key3);
+    if (keys.order != PressRelease)
+        widgets.releasePress->setChecked(true);
+    else
+        widgets.pressRelease->setChecked(true);
+    widgets.description->setText(description);
+}
+
+// A key selector with no item gives -1, which is stored as it is: the key table answers it like
+// any other value outside the table.
+KeyAction Dialog::shownAction(const ActionWidgets& widgets)
+{
+    return {widgets.key1->currentIndex(), widgets.key2->currentIndex(), widgets.key3->currentIndex(),
+            widgets.releasePress->isChecked() ? ReleasePress : PressRelease};
 }
 
 void Dialog::takeOverFunction(const QComboBox* selector, int index, const ActionWidgets& action)
@@ -164,10 +165,7 @@ void Dialog::takeOverFunction(const QComboBox* selector, int index, const Action
     action.pressRelease->setChecked(true);
 
     if (index == 0) {
-        action.key1->setCurrentIndex(0);
-        action.key2->setCurrentIndex(0);
-        action.key3->setCurrentIndex(0);
-        action.description->clear();
+        showAction(action, KeyAction(), QString());
         return;
     }
     if (index < 0 || currentPlugin == nullptr)
@@ -176,10 +174,7 @@ void Dialog::takeOverFunction(const QComboBox* selector, int index, const Action
     PluginFunction function;
     if (!PluginReader::findFunction(*currentPlugin, selector->currentText(), function))
         return;
-    action.key1->setCurrentIndex(function.key1);
-    action.key2->setCurrentIndex(function.key2);
-    action.key3->setCurrentIndex(function.key3);
-    action.description->setText(function.description);
+    showAction(action, {function.key1, function.key2, function.key3, PressRelease}, function.description);
 }
 
 void Dialog::resetFunctionSelector(QComboBox* selector)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mapping/mappingentry.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -38,18 +40,22 @@ private slots:
     void on_comboBox_pluginfunctionReleased_currentIndexChanged(int index);
 
 private:
-    // The widgets of one action (pressed or released), so both share one take-over routine.
+    // The widgets of one action (pressed or released), so both share one routine for showing,
+    // storing and taking over.
     struct ActionWidgets
     {
         QComboBox* key1;
         QComboBox* key2;
         QComboBox* key3;
         QRadioButton* pressRelease;
+        QRadioButton* releasePress;
         QLineEdit* description;
     };
 
     ActionWidgets pressedWidgets() const;
     ActionWidgets releasedWidgets() const;
+    static void showAction(const ActionWidgets& widgets, const KeyAction& keys, const QString& description);
+    static KeyAction shownAction(const ActionWidgets& widgets);
     void takeOverFunction(const QComboBox* selector, int index, const ActionWidgets& action);
     static void resetFunctionSelector(QComboBox* selector);
 

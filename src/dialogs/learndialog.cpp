@@ -94,19 +94,15 @@ void LearnDialog::on_buttonBox_accepted()
         return;
     }
 
+    // A learned function is always sent as a shortcut, whatever the action held before.
+    const KeyAction keys{function.key1, function.key2, function.key3, PressRelease};
     const int index = ControlSources::databaseIndex(source);
     if (ui->radioButton_pressed->isChecked()) {
-        database->setPressedKey1(function.key1, index);
-        database->setPressedKey2(function.key2, index);
-        database->setPressedKey3(function.key3, index);
+        database->setPressedAction(keys, index);
         database->setPressedDescription(functionName, index);
-        database->setPressedOrder(false, index);
     } else {
-        database->setReleasedKey1(function.key1, index);
-        database->setReleasedKey2(function.key2, index);
-        database->setReleasedKey3(function.key3, index);
+        database->setReleasedAction(keys, index);
         database->setReleasedDescription(functionName, index);
-        database->setReleasedOrder(false, index);
     }
     refreshed = true;
     database->setModified(true);

@@ -70,6 +70,22 @@ MappingEntry CDatabase::entry(int databaseindex) const
     return isEntry(databaseindex) ? entries[databaseindex] : MappingEntry();
 }
 
+KeyAction CDatabase::pressedAction(int databaseindex) const
+{
+    if (!isEntry(databaseindex))
+        return KeyAction();
+    const MappingEntry& e = entries[databaseindex];
+    return {e.pressedKey1, e.pressedKey2, e.pressedKey3, static_cast<KeyOrder>(e.pressedOrder)};
+}
+
+KeyAction CDatabase::releasedAction(int databaseindex) const
+{
+    if (!isEntry(databaseindex))
+        return KeyAction();
+    const MappingEntry& e = entries[databaseindex];
+    return {e.releasedKey1, e.releasedKey2, e.releasedKey3, static_cast<KeyOrder>(e.releasedOrder)};
+}
+
 void CDatabase::setPressedKey1(int key, int databaseindex)
 {
     if (isEntry(databaseindex))
@@ -128,6 +144,28 @@ void CDatabase::setReleasedDescription(const QString& description, int databasei
 {
     if (isEntry(databaseindex))
         entries[databaseindex].releasedDescription = description;
+}
+
+void CDatabase::setPressedAction(const KeyAction& action, int databaseindex)
+{
+    if (!isEntry(databaseindex))
+        return;
+    MappingEntry& e = entries[databaseindex];
+    e.pressedKey1 = action.key1;
+    e.pressedKey2 = action.key2;
+    e.pressedKey3 = action.key3;
+    e.pressedOrder = action.order != PressRelease ? ReleasePress : PressRelease;
+}
+
+void CDatabase::setReleasedAction(const KeyAction& action, int databaseindex)
+{
+    if (!isEntry(databaseindex))
+        return;
+    MappingEntry& e = entries[databaseindex];
+    e.releasedKey1 = action.key1;
+    e.releasedKey2 = action.key2;
+    e.releasedKey3 = action.key3;
+    e.releasedOrder = action.order != PressRelease ? ReleasePress : PressRelease;
 }
 
 void CDatabase::setModified(bool value)

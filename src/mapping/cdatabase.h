@@ -36,6 +36,9 @@ public:
     QString releasedDescription(int databaseindex) const;
     // The whole entry; a default (empty) entry outside 0..26.
     MappingEntry entry(int databaseindex) const;
+    // An action's keys and order in one value; no keys and PressRelease outside 0..26.
+    KeyAction pressedAction(int databaseindex) const;
+    KeyAction releasedAction(int databaseindex) const;
 
     void setPressedKey1(int key, int databaseindex);
     void setPressedKey2(int key, int databaseindex);
@@ -48,6 +51,10 @@ public:
     void setReleasedKey3(int key, int databaseindex);
     void setReleasedOrder(bool order, int databaseindex);
     void setReleasedDescription(const QString& description, int databaseindex);
+    // Store the three keys and the order together (any order but PressRelease stores
+    // ReleasePress, as the order setters do) and leave the description as it is.
+    void setPressedAction(const KeyAction& action, int databaseindex);
+    void setReleasedAction(const KeyAction& action, int databaseindex);
 
     // Stores the flag and always emits updateView(), so it doubles as a refresh request.
     void setModified(bool value);

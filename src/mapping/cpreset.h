@@ -6,18 +6,16 @@
 #include <functional>
 
 class CDatabase;
+class QWidget;
 
-// Reads and writes preset files (*.kwp): the whole mapping of the 27 database entries as 27 text
-// lines of 11 comma-separated fields, in the local 8-bit encoding:
-//
-//     index,pressedKey1,pressedKey2,pressedKey3,pressedOrder,pressedDescription,
-//           releasedKey1,releasedKey2,releasedKey3,releasedOrder,releasedDescription
-//
-// Keys are key table indexes. In descriptions a backslash is written "\\", a comma "\," and a
-// line break "\n" or "\r", so that any text survives a round trip; a description without those
-// characters is written as it stands, and any other backslash sequence reads as it stands.
-// A file is applied only when all of its lines are good, and it is replaced only once the new
-// contents are completely written.
+namespace PresetFile {
+struct Error;
+}
+
+// The preset manager: reads and writes the whole mapping as preset files (*.kwp, see
+// presetfile.h) and shows what went wrong in a box over the main window. A file is applied only
+// when all of its lines are good, and it is replaced only once the new contents are completely
+// written.
 //
 // Also offers the Open, Save and Save As dialogs, remembers the current preset file and announces
 // it for the window title, and carries the three preset settings.
@@ -73,6 +71,7 @@ signals:
 private:
     QString askFileName(FileDialogKind kind) const;
     QWidget* messageParent() const;
+    void showError(const PresetFile::Error& error) const;
 
     QString presetFileName;
     CDatabase* database;

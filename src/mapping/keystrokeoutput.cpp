@@ -10,13 +10,9 @@ void sendSourceAction(const CDatabase& database, int databaseindex, SourceAction
     if (databaseindex < 0 || databaseindex >= CDatabase::kEntryCount)
         return;
 
-    if (action == SourceAction::Pressed) {
-        sendKeyAction(database, database.pressedKey1(databaseindex), database.pressedKey2(databaseindex),
-                      database.pressedKey3(databaseindex), database.pressedOrder(databaseindex), injector);
-    } else {
-        sendKeyAction(database, database.releasedKey1(databaseindex), database.releasedKey2(databaseindex),
-                      database.releasedKey3(databaseindex), database.releasedOrder(databaseindex), injector);
-    }
+    const KeyAction keys = action == SourceAction::Pressed ? database.pressedAction(databaseindex)
+                                                           : database.releasedAction(databaseindex);
+    sendKeyAction(database, keys.key1, keys.key2, keys.key3, keys.order, injector);
 }
 
 void sendKeyAction(const Ckeycodes& keys, int key1, int key2, int key3, int order, KeyInjector& injector)

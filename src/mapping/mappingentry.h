@@ -10,6 +10,30 @@ enum KeyOrder : int
     ReleasePress = 1  // all keys up, then down: leaves the keys held
 };
 
+// The keys of one action and the order they are sent in: what keystroke output needs of it. The
+// description that goes with an action is kept apart, as only the editors and preset files use it.
+struct KeyAction
+{
+    int key1 = 0; // key table indexes, 0 = no key
+    int key2 = 0;
+    int key3 = 0;
+    KeyOrder order = PressRelease;
+
+    // Any index but 0 counts, also one outside the key table: a preset file or the editor may
+    // store such a value, and it still makes the action mapped.
+    bool hasKey() const { return key1 != 0 || key2 != 0 || key3 != 0; }
+};
+
+inline bool operator==(const KeyAction& a, const KeyAction& b)
+{
+    return a.key1 == b.key1 && a.key2 == b.key2 && a.key3 == b.key3 && a.order == b.order;
+}
+
+inline bool operator!=(const KeyAction& a, const KeyAction& b)
+{
+    return !(a == b);
+}
+
 // One control source's mapping: a pressed and a released action, each of up to three keys (key
 // table indexes, 0 = no key), a KeyOrder and a description.
 struct MappingEntry

@@ -39,17 +39,16 @@ Action releasedOf(const CDatabase& db, int i)
     return {db.releasedKey1(i), db.releasedKey2(i), db.releasedKey3(i), db.releasedOrder(i), db.releasedDescription(i)};
 }
 
+KeyAction keysOf(const Action& a)
+{
+    return {a.key1, a.key2, a.key3, a.order != 0 ? ReleasePress : PressRelease};
+}
+
 void store(CDatabase& db, int i, const Action& pressed, const Action& released)
 {
-    db.setPressedKey1(pressed.key1, i);
-    db.setPressedKey2(pressed.key2, i);
-    db.setPressedKey3(pressed.key3, i);
-    db.setPressedOrder(pressed.order != 0, i);
+    db.setPressedAction(keysOf(pressed), i);
     db.setPressedDescription(pressed.description, i);
-    db.setReleasedKey1(released.key1, i);
-    db.setReleasedKey2(released.key2, i);
-    db.setReleasedKey3(released.key3, i);
-    db.setReleasedOrder(released.order != 0, i);
+    db.setReleasedAction(keysOf(released), i);
     db.setReleasedDescription(released.description, i);
 }
 

@@ -1,6 +1,6 @@
-#include "console/kaldenocommunication.h"
 #include "dialogs/learndialog.h"
 #include "fakehidapi.h"
+#include "learnconsole.h"
 #include "mapping/cdatabase.h"
 #include "modaldialogs.h"
 #include "pluginfixtures.h"
@@ -13,18 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
-
-QByteArray allLedsOff()
-{
-    return QByteArray::fromHex("000402ff0000000000");
-}
-
-QByteArray blink(int led, int colour)
-{
-    const char report[] = {0x00, 0x06, 0x03, char(led), char(colour), 0x00, 0x02, 0x00, 0x00};
-    return QByteArray(report, sizeof report);
-}
 
 using Reports = QVector<QByteArray>;
 
@@ -51,11 +42,9 @@ QStringList snapshot(const CDatabase& db)
 void fillDatabase(CDatabase& db)
 {
     for (int i = 0; i < CDatabase::kEntryCount; ++i) {
-        db.setPressedKey1(i + 1, i);
-        db.setPressedOrder(true, i);
+        db.setPressedAction({i + 1, 0, 0, ReleasePress}, i);
         db.setPressedDescription(QStringLiteral("P%1").arg(i), i);
-        db.setReleasedKey2(i + 40, i);
-        db.setReleasedOrder(true, i);
+        db.setReleasedAction({0, i + 40, 0, ReleasePress}, i);
         db.setReleasedDescription(QStringLiteral("R%1").arg(i), i);
     }
 }
@@ -82,24 +71,20 @@ private slots:
 
 private:
     PluginFixture fixture;
-    kaldenocommunication* console = nullptr;
+    std::unique_ptr<LearnConsole> console;
 };
 
 void TestLearnDialog::init()
 {
     QVERIFY(fixture.loaded);
-    FakeHidApi::reset();
-    FakeHidApi::setConsoleAttached(true);
-    console = new kaldenocommunication(this);
-    QVERIFY(console->start());
-    FakeHidApi::clearWrittenReports();
+    console = std::make_unique<LearnConsole>();
+    QVERIFY(console->started);
 }
 
 void TestLearnDialog::cleanup()
 {
     ModalDialogs::cancelPending();
-    delete console;
-    console = nullptr;
+    console.reset();
 }
 
 void TestLearnDialog::showsFunctionAndControl_data()
@@ -147,7 +132,7 @@ void TestLearnDialog::showsFunctionAndControl()
     CDatabase db;
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, console, &db, &fixture.plugin, QStringLiteral("Play next"), source);
+    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, QStringLiteral("Play next"), source);
     QCOMPARE(d.windowTitle(), QStringLiteral("Dialog"));
     QCOMPARE(d.findChild<QGroupBox*>(QStringLiteral("groupBox_2"))->title(), QStringLiteral("Playout function:"));
     QCOMPARE(d.findChild<QGroupBox*>(QStringLiteral("groupBox"))->title(), QStringLiteral("Function controlled by:"));
@@ -185,7 +170,7 @@ void TestLearnDialog::choosingActionBlinksInItsColour()
     QFETCH(int, source);
     QFETCH(Reports, leds);
     CDatabase db;
-    LearnDialog d(nullptr, console, &db, &fixture.plugin, QStringLiteral("Stop"), source);
+    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, QStringLiteral("Stop"), source);
     FakeHidApi::clearWrittenReports();
 
     d.findChild<QRadioButton*>(QStringLiteral("radioButton_released"))->click();
@@ -221,22 +206,17 @@ void TestLearnDialog::okStoresFunctionKeys()
     CDatabase expected;
     fillDatabase(expected);
     const int index = source - 1;
+    const KeyAction learned{keys[0], keys[1], keys[2], PressRelease};
     if (releasedAction) {
-        expected.setReleasedKey1(keys[0], index);
-        expected.setReleasedKey2(keys[1], index);
-        expected.setReleasedKey3(keys[2], index);
-        expected.setReleasedOrder(false, index);
+        expected.setReleasedAction(learned, index);
         expected.setReleasedDescription(function, index);
     } else {
-        expected.setPressedKey1(keys[0], index);
-        expected.setPressedKey2(keys[1], index);
-        expected.setPressedKey3(keys[2], index);
-        expected.setPressedOrder(false, index);
+        expected.setPressedAction(learned, index);
         expected.setPressedDescription(function, index);
     }
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, console, &db, &fixture.plugin, function, source);
+    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, function, source);
     auto answer = ModalDialogs::answerNextModal([releasedAction](QWidget* w) {
         if (releasedAction)
             w->findChild<QRadioButton*>(QStringLiteral("radioButton_released"))->click();
@@ -270,7 +250,7 @@ void TestLearnDialog::okWithUnknownFunctionStoresNothing()
     const QStringList before = snapshot(db);
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, console, &db, &fixture.plugin, function, 5);
+    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, function, 5);
     auto answer = ModalDialogs::answerNextModal(
         [](QWidget* w) { w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); });
     QCOMPARE(d.exec(), int(QDialog::Accepted));
@@ -305,7 +285,7 @@ void TestLearnDialog::closingWithoutOkRefreshesOnce()
     const QStringList before = snapshot(db);
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, console, &db, &fixture.plugin, QStringLiteral("Play next"), source);
+    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, QStringLiteral("Play next"), source);
     auto answer = ModalDialogs::answerNextModal([way](QWidget* w) {
         if (way == QLatin1String("cancel"))
             w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();

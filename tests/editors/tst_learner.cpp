@@ -1,6 +1,7 @@
 #include "console/kaldenocommunication.h"
 #include "dialogs/learner.h"
 #include "fakehidapi.h"
+#include "learnconsole.h"
 #include "mapping/cdatabase.h"
 #include "modaldialogs.h"
 #include "pluginfixtures.h"
@@ -17,17 +18,6 @@
 namespace {
 
 constexpr int kNoDialogWaitMs = 150;
-
-QByteArray allLedsOff()
-{
-    return QByteArray::fromHex("000402ff0000000000");
-}
-
-QByteArray blink(int led, int colour)
-{
-    const char report[] = {0x00, 0x06, 0x03, char(led), char(colour), 0x00, 0x02, 0x00, 0x00};
-    return QByteArray(report, sizeof report);
-}
 
 // Emits one of the console link's control signals by name, as its report handling would.
 void emitControl(kaldenocommunication& console, const QByteArray& signal, int n)
@@ -223,16 +213,14 @@ void TestLearner::nonStopKeyIsNotLearned()
 void TestLearner::learnsSwitchFromConsoleReport()
 {
     QVERIFY(fixture.loaded);
-    FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication console;
-    QVERIFY(console.start());
-    FakeHidApi::clearWrittenReports();
+    LearnConsole console;
+    QVERIFY(console.started);
     CDatabase db;
     db.setPressedOrder(true, 4);
     db.setReleasedKey1(9, 4);
     db.setModified(false);
 
-    learner l(nullptr, &console, &db, &fixture.plugin, QStringLiteral("Play next"));
+    learner l(nullptr, &console.link, &db, &fixture.plugin, QStringLiteral("Play next"));
     auto waiting = ModalDialogs::answerNextModal([](QWidget*) {
         // Switch 5 goes down: bit 4 of byte 2 of a switch change message.
         FakeHidApi::queueInputReport({0x08, 0xC5, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00});
@@ -256,7 +244,7 @@ void TestLearner::learnsSwitchFromConsoleReport()
     QCOMPARE(db.pressedDescription(4), QStringLiteral("Play next"));
     QCOMPARE(db.releasedKey1(4), 9);
     QVERIFY(db.isModified());
-    console.stop();
+    console.link.stop();
 }
 
 QTEST_MAIN(TestLearner)

@@ -39,6 +39,14 @@ bool entryIsFilled(const CDatabase& db, int i)
 
 } // namespace
 
+// Lets QCOMPARE show both actions when they differ; found through the argument's namespace, so it
+// cannot live in the anonymous one.
+char* toString(const KeyAction& action)
+{
+    return QTest::toString(
+        QStringLiteral("{%1, %2, %3, order %4}").arg(action.key1).arg(action.key2).arg(action.key3).arg(action.order));
+}
+
 class TestCDatabase : public QObject
 {
     Q_OBJECT
@@ -47,6 +55,9 @@ private slots:
     void newDatabase();
     void writersStoreEachFieldOfItsOwnEntry();
     void writersEmitNothing();
+    void actionAccessorsUseTheirOwnFields();
+    void keyActionHasKey_data();
+    void keyActionHasKey();
     void orderSetterStoresZeroOrOne();
     void outOfTableKeyIsStoredUnchanged();
     void resetClearsActionsKeepsNamesAndEmitsOnce();
@@ -90,6 +101,59 @@ void TestCDatabase::writersEmitNothing()
     fillEntry(db, 3);
     QCOMPARE(spy.count(), 0);
     QVERIFY(!db.isModified());
+}
+
+// An action is the three keys and the order of its own side; its description and the other side
+// are not part of it.
+void TestCDatabase::actionAccessorsUseTheirOwnFields()
+{
+    CDatabase db;
+    for (int i = 6; i <= 8; ++i)
+        fillEntry(db, i);
+    QCOMPARE(db.pressedAction(7), (KeyAction{8, 9, 10, ReleasePress}));
+    QCOMPARE(db.releasedAction(7), (KeyAction{11, 12, 13, ReleasePress}));
+
+    // Any order but PressRelease is stored as 1, as the order setters store true.
+    db.setPressedAction({3, 0, 69, static_cast<KeyOrder>(2)}, 7);
+    QCOMPARE(db.pressedKey1(7), 3);
+    QCOMPARE(db.pressedKey2(7), 0);
+    QCOMPARE(db.pressedKey3(7), 69);
+    QCOMPARE(db.pressedOrder(7), 1);
+    db.setReleasedAction(KeyAction(), 7);
+    QCOMPARE(db.releasedAction(7), KeyAction());
+    QCOMPARE(db.releasedOrder(7), 0);
+
+    QCOMPARE(db.pressedAction(7), (KeyAction{3, 0, 69, ReleasePress}));
+    QCOMPARE(db.pressedDescription(7), QStringLiteral("press 7"));
+    QCOMPARE(db.releasedDescription(7), QStringLiteral("release 7"));
+    QVERIFY(entryIsFilled(db, 6));
+    QVERIFY(entryIsFilled(db, 8));
+}
+
+void TestCDatabase::keyActionHasKey_data()
+{
+    QTest::addColumn<int>("key1");
+    QTest::addColumn<int>("key2");
+    QTest::addColumn<int>("key3");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("hasKey");
+
+    QTest::newRow("no keys") << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("no keys, order does not count") << 0 << 0 << 0 << 1 << false;
+    QTest::newRow("first key") << 3 << 0 << 0 << 0 << true;
+    QTest::newRow("third key only") << 0 << 0 << 69 << 0 << true;
+    QTest::newRow("key outside the table") << 0 << 200 << 0 << 0 << true;
+    QTest::newRow("selector with no item") << -1 << 0 << 0 << 0 << true;
+}
+
+void TestCDatabase::keyActionHasKey()
+{
+    QFETCH(int, key1);
+    QFETCH(int, key2);
+    QFETCH(int, key3);
+    QFETCH(int, order);
+    QFETCH(bool, hasKey);
+    QCOMPARE((KeyAction{key1, key2, key3, static_cast<KeyOrder>(order)}.hasKey()), hasKey);
 }
 
 void TestCDatabase::orderSetterStoresZeroOrOne()
@@ -172,9 +236,13 @@ void TestCDatabase::indexWithoutEntry()
     db.setReleasedKey3(9, index);
     db.setReleasedOrder(true, index);
     db.setReleasedDescription(QStringLiteral("x"), index);
+    db.setPressedAction({9, 9, 9, ReleasePress}, index);
+    db.setReleasedAction({9, 9, 9, ReleasePress}, index);
 
     QCOMPARE(db.sourceName(index), QString());
     QVERIFY(entryIsEmpty(db, index));
+    QCOMPARE(db.pressedAction(index), KeyAction());
+    QCOMPARE(db.releasedAction(index), KeyAction());
     QCOMPARE(db.entry(index).sourceName, QString());
     for (int i = 0; i < CDatabase::kEntryCount; ++i)
         QVERIFY2(entryIsFilled(db, i), qPrintable(QString::number(i)));

@@ -18,20 +18,13 @@ constexpr int kKeyA = 51;
 constexpr int kKeyS = 69;
 constexpr int kKeyZ = 76;
 
-void storeAction(CDatabase& db, int index, SourceAction side, int k1, int k2, int k3, int order,
-                 const QString& description)
+void storeAction(CDatabase& db, int index, SourceAction side, const KeyAction& keys, const QString& description)
 {
     if (side == SourceAction::Pressed) {
-        db.setPressedKey1(k1, index);
-        db.setPressedKey2(k2, index);
-        db.setPressedKey3(k3, index);
-        db.setPressedOrder(order != 0, index);
+        db.setPressedAction(keys, index);
         db.setPressedDescription(description, index);
     } else {
-        db.setReleasedKey1(k1, index);
-        db.setReleasedKey2(k2, index);
-        db.setReleasedKey3(k3, index);
-        db.setReleasedOrder(order != 0, index);
+        db.setReleasedAction(keys, index);
         db.setReleasedDescription(description, index);
     }
 }
@@ -110,8 +103,8 @@ void TestKeystrokeOutput::sendsAction()
     CDatabase db;
     RecordingKeyInjector injector;
     if (order == PressRelease || order == ReleasePress) {
-        storeAction(db, storeAt, side, k1, k2, k3, order, QStringLiteral("Play"));
-        storeAction(db, storeAt, otherSide(side), otherKey, kNone, kNone, 0, QStringLiteral("Other"));
+        storeAction(db, storeAt, side, {k1, k2, k3, static_cast<KeyOrder>(order)}, QStringLiteral("Play"));
+        storeAction(db, storeAt, otherSide(side), {otherKey, kNone, kNone, PressRelease}, QStringLiteral("Other"));
         sendSourceAction(db, readIndex, side, injector);
     } else {
         // The database stores only 0 and 1, so other orders reach only the procedure itself.

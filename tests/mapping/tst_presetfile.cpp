@@ -1,0 +1,381 @@
+#include "mapping/cdatabase.h"
+#include "mapping/presetfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+using PresetFile::Error;
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QByteArray kLineEnd = "\r\n";
+#else
+const QByteArray kLineEnd = "\n";
+#endif
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The 27 lines of a preset in which entry i has pressed key 1 = i + 1 and description "P<i>".
+QList<QByteArray> numberedLines()
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < CDatabase::kEntryCount; ++i)
+        lines << QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",0,0,0,P" + QByteArray::number(i) +
+                     ",0,0,0,0,";
+    return lines;
+}
+
+QByteArray joinLines(const QList<QByteArray>& lines, const QByteArray& lineEnd = "\n")
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + lineEnd;
+    return bytes;
+}
+
+// Line `line` (from 0) of written preset bytes, without its line end.
+QByteArray lineOf(const QByteArray& bytes, int line)
+{
+    return bytes.split('\n').at(line).trimmed();
+}
+
+// Every field of every entry, for comparing whole databases.
+QStringList snapshot(const CDatabase& db)
+{
+    QStringList fields;
+    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
+        fields << QString::number(db.pressedKey1(i)) << QString::number(db.pressedKey2(i))
+               << QString::number(db.pressedKey3(i)) << QString::number(db.pressedOrder(i)) << db.pressedDescription(i)
+               << QString::number(db.releasedKey1(i)) << QString::number(db.releasedKey2(i))
+               << QString::number(db.releasedKey3(i)) << QString::number(db.releasedOrder(i))
+               << db.releasedDescription(i) << db.sourceName(i);
+    }
+    return fields;
+}
+
+// Gives every entry distinct contents, so that any change by a load shows.
+void fillDistinct(CDatabase& db)
+{
+    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
+        db.setPressedAction({50 + i, 0, i % 5, i % 2 == 0 ? ReleasePress : PressRelease}, i);
+        db.setPressedDescription(QStringLiteral("before %1").arg(i), i);
+        db.setReleasedAction({0, 60 + i, 0, i % 3 == 0 ? ReleasePress : PressRelease}, i);
+        db.setReleasedDescription(QStringLiteral("after %1").arg(i), i);
+    }
+}
+
+bool hasNoEntries(const PresetFile::Entries& entries)
+{
+    return std::none_of(entries.begin(), entries.end(), [](const auto& entry) { return entry.has_value(); });
+}
+
+} // namespace
+
+class TestPresetFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void freshDatabaseIsWrittenAsEmptyLines();
+    void workedExampleLine();
+    void descriptionRoundTrip_data();
+    void descriptionRoundTrip();
+    void backslashSequencesFromOlderFilesReadAsWritten();
+    void wholeMappingRoundTripThroughFile();
+    void wrongLineCountIsRejected_data();
+    void wrongLineCountIsRejected();
+    void badLineRejectsWholeFile_data();
+    void badLineRejectsWholeFile();
+    void linesInAnyOrderWithCrLf();
+    void laterLineForSameEntryWins();
+    void lenientFieldReading();
+    void missingFileCannotBeOpened();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    // Parses `bytes` and applies them to `db`; false when they were rejected.
+    static bool load(const QByteArray& bytes, CDatabase& db);
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestPresetFile::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+bool TestPresetFile::load(const QByteArray& bytes, CDatabase& db)
+{
+    const PresetFile::ReadResult result = PresetFile::parse(bytes);
+    if (!result.ok())
+        return false;
+    PresetFile::apply(result.entries, db);
+    return true;
+}
+
+void TestPresetFile::freshDatabaseIsWrittenAsEmptyLines()
+{
+    const CDatabase db;
+    const QString file = path(QStringLiteral("fresh.kwp"));
+    QVERIFY(!PresetFile::write(db, file));
+
+    const QByteArray bytes = readBytes(file);
+    QCOMPARE(bytes, PresetFile::toBytes(db));
+    QVERIFY(bytes.endsWith(kLineEnd));
+    const QList<QByteArray> lines = bytes.left(bytes.size() - kLineEnd.size()).split('\n');
+    QCOMPARE(lines.size(), 27);
+    QCOMPARE(lines.first().trimmed(), QByteArray("0,0,0,0,0,,0,0,0,0,"));
+    QCOMPARE(lines.at(12).trimmed(), QByteArray("12,0,0,0,0,,0,0,0,0,"));
+    QCOMPARE(lines.last().trimmed(), QByteArray("26,0,0,0,0,,0,0,0,0,"));
+}
+
+void TestPresetFile::workedExampleLine()
+{
+    CDatabase db;
+    db.setPressedAction({3, 27, 0, PressRelease}, 4);
+    db.setPressedDescription(QStringLiteral("Play"), 4);
+    QCOMPARE(lineOf(PresetFile::toBytes(db), 4), QByteArray("4,3,27,0,0,Play,0,0,0,0,"));
+}
+
+void TestPresetFile::descriptionRoundTrip_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("plain text is written as it stands") << "Start Player 1" << QByteArray("Start Player 1");
+    QTest::newRow("punctuation other than comma")
+        << "Jingle; \"Bed\" (2/3) 50%" << QByteArray("Jingle; \"Bed\" (2/3) 50%");
+    QTest::newRow("empty") << "" << QByteArray("");
+    QTest::newRow("comma") << "Play, then fade" << QByteArray("Play\\, then fade");
+    QTest::newRow("only commas") << ",,," << QByteArray("\\,\\,\\,");
+    QTest::newRow("backslash") << "C:\\jingles\\" << QByteArray("C:\\\\jingles\\\\");
+    QTest::newRow("backslash before comma") << "a\\,b" << QByteArray("a\\\\\\,b");
+    QTest::newRow("backslash and n") << "\\n" << QByteArray("\\\\n");
+    QTest::newRow("line breaks") << "one\ntwo\r\nthree" << QByteArray("one\\ntwo\\r\\nthree");
+}
+
+// Both descriptions of an entry go through the format and come back exactly, and every other
+// field of the line stays where it belongs.
+void TestPresetFile::descriptionRoundTrip()
+{
+    QFETCH(QString, description);
+    QFETCH(QByteArray, written);
+
+    CDatabase db;
+    db.setPressedAction({3, 0, 0, PressRelease}, 9);
+    db.setPressedDescription(description, 9);
+    db.setReleasedAction({0, 0, 30, ReleasePress}, 9);
+    db.setReleasedDescription(description, 9);
+    const QByteArray bytes = PresetFile::toBytes(db);
+    QCOMPARE(lineOf(bytes, 9), "9,3,0,0,0," + written + ",0,0,30,1," + written);
+
+    CDatabase loaded;
+    QVERIFY(load(bytes, loaded));
+    QCOMPARE(snapshot(loaded), snapshot(db));
+}
+
+void TestPresetFile::backslashSequencesFromOlderFilesReadAsWritten()
+{
+    QList<QByteArray> lines = numberedLines();
+    lines[2] = "2,1,0,0,0,C:\\path\\x,0,0,0,0,trailing\\";
+    CDatabase db;
+    QVERIFY(load(joinLines(lines), db));
+    // "\p" and "\x" are no escapes, and a lone backslash at the end of the line stays.
+    QCOMPARE(db.pressedDescription(2), QStringLiteral("C:\\path\\x"));
+    QCOMPARE(db.pressedKey1(2), 1);
+    QCOMPARE(db.releasedDescription(2), QStringLiteral("trailing\\"));
+}
+
+void TestPresetFile::wholeMappingRoundTripThroughFile()
+{
+    CDatabase db;
+    fillDistinct(db);
+    db.setPressedKey2(200, 13); // out of the key table: kept as stored
+    const QString file = path(QStringLiteral("all.kwp"));
+    QVERIFY(!PresetFile::write(db, file));
+
+    const PresetFile::ReadResult read = PresetFile::read(file);
+    QVERIFY(read.ok());
+    CDatabase loaded;
+    PresetFile::apply(read.entries, loaded);
+    QCOMPARE(snapshot(loaded), snapshot(db));
+    QCOMPARE(loaded.pressedKey2(13), 200);
+}
+
+void TestPresetFile::wrongLineCountIsRejected_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("trailing blank line") << joinLines(numberedLines()) + "\n" << 28;
+    QTest::newRow("26 lines") << joinLines(numberedLines().mid(1)) << 26;
+    QTest::newRow("28 lines, CR LF") << joinLines(numberedLines() << "0,0,0,0,0,,0,0,0,0,", "\r\n") << 28;
+    QTest::newRow("text after the last line end is a line") << joinLines(numberedLines()) + "0" << 28;
+}
+
+void TestPresetFile::wrongLineCountIsRejected()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, count);
+
+    const PresetFile::ReadResult result = PresetFile::parse(contents);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error->kind, Error::Kind::WrongLineCount);
+    QCOMPARE(result.error->lineCount, count);
+    QVERIFY(hasNoEntries(result.entries));
+}
+
+void TestPresetFile::badLineRejectsWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("thirdLine");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("empty line") << QByteArray() << "fewer than 11 fields";
+    QTest::newRow("ten fields") << QByteArray("2,1,0,0,0,,0,0,0,0") << "fewer than 11 fields";
+    QTest::newRow("escaped comma leaves ten fields") << QByteArray("2,1,0,0,0,a\\,0,0,0,0,") << "fewer than 11 fields";
+    QTest::newRow("index 27") << QByteArray("27,1,0,0,0,,0,0,0,0,") << "entry index 27 is not between 0 and 26";
+    QTest::newRow("index -1") << QByteArray("-1,1,0,0,0,,0,0,0,0,") << "entry index -1 is not between 0 and 26";
+}
+
+// Nothing of the file is taken, not even the good lines before the bad one, and the error names
+// the file and the line.
+void TestPresetFile::badLineRejectsWholeFile()
+{
+    QFETCH(QByteArray, thirdLine);
+    QFETCH(QString, reason);
+
+    QList<QByteArray> lines = numberedLines();
+    lines[2] = thirdLine;
+    const QString file = path(QStringLiteral("bad.kwp"));
+    QVERIFY(writeBytes(file, joinLines(lines)));
+
+    const PresetFile::ReadResult result = PresetFile::read(file);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error->kind, Error::Kind::BadLine);
+    QCOMPARE(result.error->fileName, file);
+    QCOMPARE(result.error->line, 3);
+    QCOMPARE(result.error->reason, reason);
+    QVERIFY(hasNoEntries(result.entries));
+}
+
+void TestPresetFile::linesInAnyOrderWithCrLf()
+{
+    QList<QByteArray> lines = numberedLines();
+    std::reverse(lines.begin(), lines.end());
+    CDatabase db;
+    QVERIFY(load(joinLines(lines, "\r\n"), db));
+    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
+        QCOMPARE(db.pressedKey1(i), i + 1);
+        QCOMPARE(db.pressedDescription(i), QStringLiteral("P%1").arg(i));
+        QCOMPARE(db.releasedDescription(i), QString()); // no CR left at the end of the line
+    }
+}
+
+void TestPresetFile::laterLineForSameEntryWins()
+{
+    CDatabase db;
+    fillDistinct(db);
+    QStringList expected = snapshot(db);
+    QList<QByteArray> lines;
+    for (int line = 1; line <= 27; ++line)
+        lines << "5," + QByteArray::number(line) + ",0,0,0,line " + QByteArray::number(line) + ",0,0,0,0,";
+
+    QVERIFY(load(joinLines(lines), db));
+    QCOMPARE(db.pressedKey1(5), 27);
+    QCOMPARE(db.pressedDescription(5), QStringLiteral("line 27"));
+    QCOMPARE(db.releasedDescription(5), QString());
+    // Only entry 5 changed: the entries that no line names keep what they held.
+    const int fieldsPerEntry = 11;
+    for (int field = 0; field < fieldsPerEntry; ++field)
+        expected[5 * fieldsPerEntry + field] = snapshot(db).at(5 * fieldsPerEntry + field);
+    QCOMPARE(snapshot(db), expected);
+}
+
+void TestPresetFile::lenientFieldReading()
+{
+    QList<QByteArray> lines = numberedLines();
+    lines[6] = "6,abc,200,-4,2,Play,7,8,9,x,Stop,extra,fields";
+    CDatabase db;
+    QVERIFY(load(joinLines(lines), db));
+    QCOMPARE(db.pressedKey1(6), 0);
+    QCOMPARE(db.pressedKey2(6), 200);
+    QCOMPARE(db.pressedKey3(6), -4);
+    QCOMPARE(db.pressedOrder(6), 1);
+    QCOMPARE(db.pressedDescription(6), QStringLiteral("Play"));
+    QCOMPARE(db.releasedKey1(6), 7);
+    QCOMPARE(db.releasedKey3(6), 9);
+    QCOMPARE(db.releasedOrder(6), 0); // "x" reads as 0
+    QCOMPARE(db.releasedDescription(6), QStringLiteral("Stop"));
+}
+
+void TestPresetFile::missingFileCannotBeOpened()
+{
+    const QString file = path(QStringLiteral("missing.kwp"));
+    const PresetFile::ReadResult result = PresetFile::read(file);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error->kind, Error::Kind::CannotOpen);
+    QCOMPARE(result.error->fileName, file);
+    QVERIFY(!result.error->reason.isEmpty());
+}
+
+void TestPresetFile::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+
+    // A name the file system takes but that leaves no room for a temporary file beside it: this
+    // fails even for root.
+    QTest::newRow("no room for the temporary file") << QString(250, QLatin1Char('p')) + QStringLiteral(".kwp") << true;
+    QTest::newRow("no such directory") << QStringLiteral("no-such-dir/other.kwp") << false;
+}
+
+// A write that cannot complete must not destroy the file it would replace, nor leave a temporary
+// file behind.
+void TestPresetFile::failedWriteKeepsOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+
+    const QString file = path(name);
+    const QByteArray old = joinLines(numberedLines());
+    if (existing)
+        QVERIFY(writeBytes(file, old));
+    CDatabase db;
+    fillDistinct(db);
+
+    const std::optional<Error> error = PresetFile::write(db, file);
+    QVERIFY(error.has_value());
+    QCOMPARE(error->kind, Error::Kind::CannotWrite);
+    QCOMPARE(error->fileName, file);
+    QVERIFY(!error->reason.isEmpty());
+    QCOMPARE(readBytes(file), existing ? old : QByteArray());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0);
+}
+
+QTEST_GUILESS_MAIN(TestPresetFile)
+#include "tst_presetfile.moc"
