@@ -38,11 +38,8 @@ void ConsoleFeedback::releaseHeldKeys()
 KaldenoCodec::LedColor ConsoleFeedback::switchLedColor(int switchNumber) const
 {
     const int index = switchNumber - 1;
-    const bool pressed =
-        database->pressedKey1(index) != 0 || database->pressedKey2(index) != 0 || database->pressedKey3(index) != 0;
-    const bool released =
-        database->releasedKey1(index) != 0 || database->releasedKey2(index) != 0 || database->releasedKey3(index) != 0;
-    return KaldenoCodec::switchLedColor(pressed, released);
+    return KaldenoCodec::switchLedColor(database->pressedAction(index).hasKey(),
+                                        database->releasedAction(index).hasKey());
 }
 
 void ConsoleFeedback::writeSwitchLeds()

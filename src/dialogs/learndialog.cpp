@@ -10,15 +10,10 @@
 
 namespace {
 
-constexpr int kLastSwitch = 24;
-
 bool isFaderStart(int source)
 {
-    for (int channel = 1; channel <= ControlSources::kUsbChannelCount; ++channel) {
-        if (source == ControlSources::usbSource(channel, ControlSources::UsbControl::FaderStart))
-            return true;
-    }
-    return false;
+    return ControlSources::isUsbSource(source) &&
+           ControlSources::usbControl(source) == ControlSources::UsbControl::FaderStart;
 }
 
 // The name the user knows the control by: the entry name where there is an entry, else the
@@ -71,7 +66,7 @@ LearnDialog::LearnDialog(QWidget* parent, kaldenocommunication* link, CDatabase*
     }
 
     if (console != nullptr)
-        console->kaldeno_led_write(kLedAll, kColourOff);
+        console->kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
     if (isSwitch())
         blinkLearnedSwitch(ui->radioButton_pressed->isChecked());
 }
@@ -124,7 +119,7 @@ void LearnDialog::on_buttonBox_rejected()
 
 bool LearnDialog::isSwitch() const
 {
-    return source >= 1 && source <= kLastSwitch;
+    return source >= 1 && source <= ControlSources::kSwitchCount;
 }
 
 bool LearnDialog::canStore() const
@@ -136,8 +131,9 @@ void LearnDialog::blinkLearnedSwitch(bool pressed)
 {
     if (console == nullptr)
         return;
-    console->kaldeno_led_blink_write(static_cast<uchar>(source), pressed ? kColourPressed : kColourReleased, kColourOff,
-                                     kBlinkSpeedLearned);
+    console->kaldeno_led_blink_write(static_cast<uchar>(source),
+                                     pressed ? KaldenoCodec::kLedPressedAction : KaldenoCodec::kLedReleasedAction,
+                                     KaldenoCodec::kLedOff, KaldenoCodec::kBlinkLearned);
 }
 
 void LearnDialog::requestRefresh()

@@ -23,12 +23,6 @@ class LearnDialog : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int kLedAll = 255;
-    static constexpr int kColourOff = 0;
-    static constexpr int kColourReleased = 1;
-    static constexpr int kColourPressed = 2;
-    static constexpr int kBlinkSpeedLearned = 2;
-
     // `source` is the control source number (1..39) that the console reported. The USB channel
     // controls (28..39) have no mapping entry: the dialog names them but cannot store them.
     LearnDialog(QWidget* parent, kaldenocommunication* console, CDatabase* database, PluginFile* currentPlugin,

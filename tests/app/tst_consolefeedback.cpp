@@ -58,18 +58,12 @@ public:
     }
     void setPressed(int index, Keys k, int order = 0, const QString& description = QString())
     {
-        db->setPressedKey1(k.k1, index);
-        db->setPressedKey2(k.k2, index);
-        db->setPressedKey3(k.k3, index);
-        db->setPressedOrder(order != 0, index);
+        db->setPressedAction({k.k1, k.k2, k.k3, static_cast<KeyOrder>(order)}, index);
         db->setPressedDescription(description, index);
     }
     void setReleased(int index, Keys k, int order = 0, const QString& description = QString())
     {
-        db->setReleasedKey1(k.k1, index);
-        db->setReleasedKey2(k.k2, index);
-        db->setReleasedKey3(k.k3, index);
-        db->setReleasedOrder(order != 0, index);
+        db->setReleasedAction({k.k1, k.k2, k.k3, static_cast<KeyOrder>(order)}, index);
         db->setReleasedDescription(description, index);
     }
     bool usbActive(const QString& button) const

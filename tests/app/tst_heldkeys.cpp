@@ -33,12 +33,8 @@ struct Fixture
         FakeHidApi::setConsoleAttached(true);
         window = std::make_unique<MainWindow>(nullptr, std::make_unique<ForwardingKeyInjector>(&keys));
         CDatabase* db = window->mappingDatabase();
-        db->setPressedKey1(3, 4);
-        db->setPressedKey2(69, 4);
-        db->setPressedOrder(true, 4);
-        db->setReleasedKey1(3, 4);
-        db->setReleasedKey2(69, 4);
-        db->setReleasedOrder(false, 4);
+        db->setPressedAction({3, 69, 0, ReleasePress}, 4);
+        db->setReleasedAction({3, 69, 0, PressRelease}, 4);
         db->setModified(false);
         startStop()->click();
     }
