@@ -1,7 +1,9 @@
-// Runs the built keyweave program as a user would: on the test X server with a tray host, its own
-// settings location holding a start-up preset and Auto Connect, and a simulated console preloaded
-// into it (fakeconsole.cpp). A plain X window holds the keyboard focus and records the key events
-// the program types; the tray icon and its menu are clicked through XTest.
+// Runs the built keyweave program as a user would: on an X server of the test's own with a tray
+// host, its own settings location holding a start-up preset and Auto Connect, and a simulated
+// console preloaded into it (fakeconsole.cpp). A plain X window holds the keyboard focus and
+// records the key events the program types; the tray icon and its menu are clicked through XTest.
+#include "ownxserver.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -466,17 +468,17 @@ private:
 
 void tst_EndToEnd::initTestCase()
 {
+    const QString server = ownXServerProblem();
+    QVERIFY2(server.isEmpty(), qPrintable(server));
     QVERIFY2(QFileInfo(QStringLiteral(KEYWEAVE_PROGRAM)).isExecutable(), KEYWEAVE_PROGRAM);
     const QString problem = m_x.open();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-    if (!m_x.trayHostRunning()) {
-        m_trayHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_trayHost.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
-                                                    "--heighttype", "pixel", "--height", "32"});
-        QVERIFY2(m_trayHost.waitForStarted(), "cannot start the tray host trayer (Debian package \"trayer\")");
-        QVERIFY2(waitUntil([this] { return m_x.trayHostRunning(); }), "trayer did not become the tray host");
-    }
+    m_trayHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_trayHost.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                                "--heighttype", "pixel", "--height", "32"});
+    QVERIFY2(m_trayHost.waitForStarted(), "cannot start the tray host trayer (Debian package \"trayer\")");
+    QVERIFY2(waitUntil([this] { return m_x.trayHostRunning(); }), "trayer did not become the tray host");
 }
 
 void tst_EndToEnd::cleanupTestCase()

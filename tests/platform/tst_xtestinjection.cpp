@@ -1,5 +1,6 @@
-// Types through the XTest backend into a plain Xlib window of the test X server and
+// Types through the XTest backend into a plain Xlib window of the test's own X server and
 // checks what the window receives, the way a focused application would.
+#include "ownxserver.h"
 #include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "platform/x11/xtestkeyinjector.h"
@@ -198,6 +199,8 @@ private:
 
 void tst_XTestInjection::initTestCase()
 {
+    const QString server = ownXServerProblem();
+    QVERIFY2(server.isEmpty(), qPrintable(server));
     const QString windowProblem = m_window.open();
     QVERIFY2(windowProblem.isEmpty(), qPrintable(windowProblem));
     std::string problem;
