@@ -12,15 +12,26 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing missing packages: ${missing[*]}"
-sudo_cmd=()
+# sudo resets the environment, so the frontend goes on its command line: without it, debconf
+# asks its questions, or prints errors when there is no terminal to ask them on.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
 if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1; then
-        sudo_cmd=(sudo)
+        apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
     else
         echo "error: packages missing (${missing[*]}) and not root and no sudo available" >&2
         exit 1
     fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# dpkg has no quiet mode: its lines about every package unpacked and set up go to a log, which
+# is shown only when the install fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! "${apt[@]}" update -qq >"$log" 2>&1 ||
+    ! "${apt[@]}" install -y -qq --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}" >>"$log" 2>&1; then
+    cat "$log" >&2
+    echo "error: could not install ${missing[*]}" >&2
+    exit 1
+fi
+echo "Installed ${missing[*]}"

@@ -24,7 +24,9 @@ int main(int argc, char** argv)
         MainWindow window;
         QObject::connect(&window, &MainWindow::applicationEnding, &app, &QCoreApplication::quit);
         // Logout and Ctrl+C end the loop too, so that the window is destroyed and lets go of
-        // the keys it holds down.
+        // the keys it holds down. No close event comes then, which is where Exit writes the
+        // settings, so they are written on the way out.
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &MainWindow::writeApplicationSettings);
         quitOnTerminationSignals(&app);
         result = app.exec();
     }

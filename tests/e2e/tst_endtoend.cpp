@@ -1,7 +1,9 @@
-// Runs the built keyweave program as a user would: on the test X server with a tray host, its own
-// settings location holding a start-up preset and Auto Connect, and a simulated console preloaded
-// into it (fakeconsole.cpp). A plain X window holds the keyboard focus and records the key events
-// the program types; the tray icon and its menu are clicked through XTest.
+// Runs the built keyweave program as a user would: on an X server of the test's own with a tray
+// host, its own settings location holding a start-up preset and Auto Connect, and a simulated
+// console preloaded into it (fakeconsole.cpp). A plain X window holds the keyboard focus and
+// records the key events the program types; the tray icon and its menu are clicked through XTest.
+#include "ownxserver.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -442,6 +445,8 @@ private slots:
     void unplugReleasesKeysHeldByAReleasePressAction();
     void trayIconShowsTheWindowAndItsCloseButtonHidesIt();
     void exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings();
+    void terminationSignalEndsTheProgramCleanly_data();
+    void terminationSignalEndsTheProgramCleanly();
 
 private:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs);
@@ -466,17 +471,17 @@ private:
 
 void tst_EndToEnd::initTestCase()
 {
+    const QString server = ownXServerProblem();
+    QVERIFY2(server.isEmpty(), qPrintable(server));
     QVERIFY2(QFileInfo(QStringLiteral(KEYWEAVE_PROGRAM)).isExecutable(), KEYWEAVE_PROGRAM);
     const QString problem = m_x.open();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-    if (!m_x.trayHostRunning()) {
-        m_trayHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_trayHost.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
-                                                    "--heighttype", "pixel", "--height", "32"});
-        QVERIFY2(m_trayHost.waitForStarted(), "cannot start the tray host trayer (Debian package \"trayer\")");
-        QVERIFY2(waitUntil([this] { return m_x.trayHostRunning(); }), "trayer did not become the tray host");
-    }
+    m_trayHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_trayHost.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                                "--heighttype", "pixel", "--height", "32"});
+    QVERIFY2(m_trayHost.waitForStarted(), "cannot start the tray host trayer (Debian package \"trayer\")");
+    QVERIFY2(waitUntil([this] { return m_x.trayHostRunning(); }), "trayer did not become the tray host");
 }
 
 void tst_EndToEnd::cleanupTestCase()
@@ -885,6 +890,42 @@ void tst_EndToEnd::exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings()
 
     // On the way out the console's LEDs were switched off and the link closed.
     QVERIFY(m_console->written().mid(writtenBeforeExit).contains(kAllLedsOff));
+    const QStringList log = m_console->log();
+    QCOMPARE(log.mid(log.size() - 3), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close", "exit"}));
+}
+
+void tst_EndToEnd::terminationSignalEndsTheProgramCleanly_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("logout (SIGTERM)") << int(SIGTERM);
+    QTest::newRow("Ctrl+C (SIGINT)") << int(SIGINT);
+}
+
+void tst_EndToEnd::terminationSignalEndsTheProgramCleanly()
+{
+    QFETCH(int, signalNumber);
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(typeThrough({}), endMarkKeys()); // settled and running
+
+    // Switch 5 holds L_Ctrl and R_Shift down; only the way out can let them go now.
+    QVERIFY(m_console->send(m_console->switchPressed(5)));
+    QVERIFY(waitUntil([this] { return m_x.keysDown().size() == 2; }));
+    m_x.clearKeys();
+    QVERIFY(QFile::remove(settingsFile()));
+
+    QCOMPARE(::kill(static_cast<pid_t>(m_keyweave->processId()), signalNumber), 0);
+    QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end on the signal");
+    QCOMPARE(m_keyweave->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_keyweave->exitCode(), 0);
+
+    QVERIFY(waitUntil([this] { return m_x.keys().size() >= 2; }));
+    QCOMPARE(m_x.keys(), (QStringList{"release Shift_R", "release Control_L"}));
+    QCOMPARE(m_x.keysDown(), QStringList());
+    QVERIFY2(QFile::exists(settingsFile()), "the settings were not written on the way out");
+    QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("StartupPreset")).toString(),
+             m_presetPath);
     const QStringList log = m_console->log();
     QCOMPARE(log.mid(log.size() - 3), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close", "exit"}));
 }

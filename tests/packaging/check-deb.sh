@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what Keyweave installs, twice: `cmake --install` into a scratch prefix, and the Debian
 # package that CPack builds, unpacked into a scratch root. Both must hold exactly the expected
-# files, with a desktop entry that starts Keyweave where its plugins are.
+# files, with a desktop entry that starts Keyweave where its plugins are, and the manual page,
+# copyright and changelog as Debian wants them. lintian must find no error in the package.
 #
 # usage: check-deb.sh <build dir> <source dir> <version> <udev rules dir> <cmake> <cpack>
 #   <udev rules dir> as configured (KEYWEAVE_UDEV_RULES_DIR): relative to the prefix, or absolute.
@@ -41,6 +42,26 @@ expected_files() {
     echo "$prefix/share/icons/hicolor/scalable/apps/keyweave.svg"
     echo "$rules/60-keyweave-console.rules"
     echo "$rules/61-keyweave-uinput.rules"
+    echo "$prefix/share/man/man1/keyweave.1.gz"
+    echo "$prefix/share/doc/keyweave/copyright"
+    echo "$prefix/share/doc/keyweave/changelog.gz"
+}
+
+# check_gzip <root> <path> <source> <what>: <root><path> holds <source> compressed as `gzip -9n`
+# does: best compression, and no file name or time stamp in the header, so that a rebuild gives the
+# same bytes.
+check_gzip() {
+    local file=$1$2 path=$2 source=$3 what=$4 header
+    [ -f "$file" ] || return 0
+    read -r -a header <<<"$(od -An -tu1 -N10 "$file")"
+    if [ "${header[*]:0:3}" != "31 139 8" ]; then
+        fail "$what: $path is not gzip data"
+        return 0
+    fi
+    (((header[3] & 8) == 0)) || fail "$what: $path keeps the original file name (gzip without -n)"
+    [ "${header[*]:4:4}" = "0 0 0 0" ] || fail "$what: $path keeps a time stamp (gzip without -n)"
+    [ "${header[8]}" = 2 ] || fail "$what: $path is not compressed with -9"
+    cmp -s <(gzip -dc "$file") "$source" || fail "$what: $path does not unpack to $source"
 }
 
 # png_size <file>: "<width>x<height>" from the PNG header, or nothing for a file that is not a PNG.
@@ -96,6 +117,10 @@ check_tree() {
     done
     cmp -s "$src/resources/svg/app_icon.svg" "$root$prefix/share/icons/hicolor/scalable/apps/keyweave.svg" ||
         fail "$what: the scalable icon is not resources/svg/app_icon.svg"
+    check_gzip "$root" "$prefix/share/man/man1/keyweave.1.gz" "$src/packaging/keyweave.1" "$what"
+    check_gzip "$root" "$prefix/share/doc/keyweave/changelog.gz" "$src/packaging/changelog" "$what"
+    cmp -s "$src/packaging/copyright" "$root$prefix/share/doc/keyweave/copyright" ||
+        fail "$what: share/doc/keyweave/copyright is not packaging/copyright"
     local actual
     for size in "${icon_sizes[@]}"; do
         actual=$(png_size "$root$prefix/share/icons/hicolor/${size}x$size/apps/keyweave.png" 2>/dev/null || true)
@@ -171,6 +196,20 @@ owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 root=$work/root
 dpkg -x "$deb" "$root"
 check_tree "$root" /usr "package"
+changelog_version=$(gzip -dc "$root/usr/share/doc/keyweave/changelog.gz" 2>/dev/null | sed -n '1s/^keyweave (\([^)]*\)).*/\1/p')
+[ "$changelog_version" = "$version" ] ||
+    fail "the changelog's latest entry is for version '$changelog_version', the package's is $version"
+
+# lintian, Debian's own package checker: errors fail, warnings and the rest are shown.
+if ! command -v lintian >/dev/null 2>&1; then
+    fail "lintian not found (Debian package lintian): the package was not checked"
+else
+    lintian_status=0
+    lintian --fail-on error --info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+    # Said whenever lintian runs as root, as it does in containers.
+    grep -v '^running with root privileges is not recommended!$' "$work/lintian.log" >&2 || true
+    [ "$lintian_status" -eq 0 ] || fail "lintian finds errors in the package (exit status $lintian_status)"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -1,5 +1,6 @@
-// Types through the XTest backend into a plain Xlib window of the test X server and
+// Types through the XTest backend into a plain Xlib window of the test's own X server and
 // checks what the window receives, the way a focused application would.
+#include "ownxserver.h"
 #include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "platform/x11/xtestkeyinjector.h"
@@ -13,6 +14,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ struct SeenKey
     bool press;
     unsigned int keycode;
     KeySym keysym; // group 1, level 1: what the key types without modifiers
+    KeySym typed;  // what the key types with the event's modifiers, as the application reads it
 };
 
 QString describe(const SeenKey& key)
@@ -37,6 +40,14 @@ QStringList describe(const QVector<SeenKey>& keys)
     QStringList result;
     for (const SeenKey& key : keys)
         result << describe(key);
+    return result;
+}
+
+QStringList describeTyped(const QVector<SeenKey>& keys)
+{
+    QStringList result;
+    for (const SeenKey& key : keys)
+        result << describe({key.press, key.keycode, key.typed, key.typed});
     return result;
 }
 
@@ -110,8 +121,11 @@ private:
         if (event.type == MappingNotify)
             XRefreshKeyboardMapping(&event.xmapping);
         if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == m_window) {
+            KeySym typed = NoSymbol;
+            char text[16];
+            XLookupString(&event.xkey, text, sizeof text, &typed, nullptr);
             m_seen.append({event.type == KeyPress, event.xkey.keycode,
-                           XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(event.xkey.keycode), 0, 0)});
+                           XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(event.xkey.keycode), 0, 0), typed});
         }
         return event.type;
     }
@@ -169,6 +183,20 @@ void setKeysym(Display* display, int keycode, KeySym keysym)
     XSync(display, False);
 }
 
+bool numLockOn(Display* display)
+{
+    XkbStateRec state;
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return (state.locked_mods & XkbKeysymToModifiers(display, XK_Num_Lock)) != 0;
+}
+
+void setNumLock(Display* display, bool on)
+{
+    const unsigned int numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
+    XkbLockModifiers(display, XkbUseCoreKbd, numLock, on ? numLock : 0);
+    XSync(display, False);
+}
+
 } // namespace
 
 class tst_XTestInjection : public QObject
@@ -187,6 +215,9 @@ private slots:
     void everyTableKeyReachesTheWindow();
     void followsKeyboardMappingChanges();
     void keyUpGoesToThePressedKey();
+    void keypadDigitsWhateverTheNumLockState_data();
+    void keypadDigitsWhateverTheNumLockState();
+    void numLockStaysSwitchedWhileAKeypadDigitIsDown();
     void trackerReleasesHeldKeys();
 
 private:
@@ -198,6 +229,8 @@ private:
 
 void tst_XTestInjection::initTestCase()
 {
+    const QString server = ownXServerProblem();
+    QVERIFY2(server.isEmpty(), qPrintable(server));
     const QString windowProblem = m_window.open();
     QVERIFY2(windowProblem.isEmpty(), qPrintable(windowProblem));
     std::string problem;
@@ -207,6 +240,7 @@ void tst_XTestInjection::initTestCase()
 
 void tst_XTestInjection::init()
 {
+    setNumLock(m_window.display(), false);
     m_window.discardPending();
 }
 
@@ -297,8 +331,6 @@ void tst_XTestInjection::everyTableKeyReachesTheWindow_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("keysym");
-    // Keypad digits and the decimal point type their digit only with Num Lock on.
-    QTest::addColumn<bool>("numLockLevel");
 
     struct Row
     {
@@ -342,22 +374,21 @@ void tst_XTestInjection::everyTableKeyReachesTheWindow_data()
         {"Numpad .", 0x6E, "KP_Decimal"},
     };
     for (const Row& row : rows)
-        QTest::newRow(row.name) << row.code << QString(row.keysym) << (row.code == 0x6E);
+        QTest::newRow(row.name) << row.code << QString(row.keysym);
     for (int k = 0; k < 12; ++k)
-        QTest::addRow("F%d", k + 1) << 0x70 + k << QStringLiteral("F%1").arg(k + 1) << false;
+        QTest::addRow("F%d", k + 1) << 0x70 + k << QStringLiteral("F%1").arg(k + 1);
     for (int d = 0; d < 10; ++d)
-        QTest::addRow("KEY_%d", d) << 0x30 + d << QString::number(d) << false;
+        QTest::addRow("KEY_%d", d) << 0x30 + d << QString::number(d);
     for (int l = 0; l < 26; ++l)
-        QTest::addRow("KEY_%c", 'A' + l) << 0x41 + l << QString(QChar('a' + l)) << false;
+        QTest::addRow("KEY_%c", 'A' + l) << 0x41 + l << QString(QChar('a' + l));
     for (int d = 0; d < 10; ++d)
-        QTest::addRow("Numpad %d", d) << 0x60 + d << QStringLiteral("KP_%1").arg(d) << true;
+        QTest::addRow("Numpad %d", d) << 0x60 + d << QStringLiteral("KP_%1").arg(d);
 }
 
 void tst_XTestInjection::everyTableKeyReachesTheWindow()
 {
     QFETCH(int, code);
     QFETCH(QString, keysym);
-    QFETCH(bool, numLockLevel);
 
     const KeySym expected = XStringToKeysym(qPrintable(keysym));
     QVERIFY(expected != NoSymbol);
@@ -372,14 +403,9 @@ void tst_XTestInjection::everyTableKeyReachesTheWindow()
     QVERIFY(!seen.at(1).press);
     QCOMPARE(seen.at(0).keycode, keycode);
     QCOMPARE(seen.at(1).keycode, keycode);
-
-    Display* display = m_window.display();
-    const KeyCode received = static_cast<KeyCode>(keycode);
-    const KeySym plain = XkbKeycodeToKeysym(display, received, 0, 0);
-    if (numLockLevel && plain != expected)
-        QCOMPARE(XKeysymToString(XkbKeycodeToKeysym(display, received, 0, 1)), XKeysymToString(expected));
-    else
-        QCOMPARE(XKeysymToString(plain), XKeysymToString(expected));
+    // Num Lock is off here: the keypad digits must type their digit all the same.
+    QCOMPARE(XKeysymToString(seen.at(0).typed), XKeysymToString(expected));
+    QCOMPARE(XKeysymToString(seen.at(1).typed), XKeysymToString(expected));
 }
 
 void tst_XTestInjection::followsKeyboardMappingChanges()
@@ -430,6 +456,64 @@ void tst_XTestInjection::keyUpGoesToThePressedKey()
     QVERIFY(!released.at(0).press);
     QCOMPARE(released.at(0).keycode, usual);
     QVERIFY(!isKeyDown(display, usual));
+}
+
+void tst_XTestInjection::keypadDigitsWhateverTheNumLockState_data()
+{
+    QTest::addColumn<bool>("numLock");
+    QTest::newRow("Num Lock off") << false;
+    QTest::newRow("Num Lock on") << true;
+}
+
+void tst_XTestInjection::keypadDigitsWhateverTheNumLockState()
+{
+    QFETCH(bool, numLock);
+
+    Display* display = m_window.display();
+    setNumLock(display, numLock);
+    m_window.discardPending();
+
+    // Numpad 0-9 and Numpad . in turn, each pressed and released, and a Ctrl+Numpad 3 combination.
+    QStringList events;
+    QStringList expected;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const QString hex = QString::number(0x60 + digit, 16).toUpper();
+        events << "down " + hex << "up " + hex;
+        expected << QStringLiteral("press KP_%1").arg(digit) << QStringLiteral("release KP_%1").arg(digit);
+    }
+    events << "down 6E"
+           << "up 6E"
+           << "down A2"
+           << "down 63"
+           << "up 63"
+           << "up A2";
+    expected << "press KP_Decimal"
+             << "release KP_Decimal"
+             << "press Control_L"
+             << "press KP_3"
+             << "release KP_3"
+             << "release Control_L";
+
+    inject(events);
+    // No Num_Lock key reaches the application, only the keys of the action.
+    QCOMPARE(describeTyped(m_window.receive(expected.size(), 100)), expected);
+    QTRY_COMPARE(numLockOn(display), numLock);
+}
+
+void tst_XTestInjection::numLockStaysSwitchedWhileAKeypadDigitIsDown()
+{
+    // A "Release -> Press" action leaves Numpad 1 down while other keys are typed, here another
+    // keypad digit and a letter. The held digit's key-up must still read as the digit, so Num
+    // Lock comes back only when the last keypad digit is up.
+    Display* display = m_window.display();
+    inject({"down 61", "down 65", "up 65", "down 41", "up 41"});
+    QCOMPARE(describeTyped(m_window.receive(5)),
+             (QStringList{"press KP_1", "press KP_5", "release KP_5", "press a", "release a"}));
+    QVERIFY(numLockOn(display));
+
+    inject({"up 61"});
+    QCOMPARE(describeTyped(m_window.receive(1, 100)), QStringList{"release KP_1"});
+    QTRY_VERIFY(!numLockOn(display));
 }
 
 void tst_XTestInjection::trackerReleasesHeldKeys()

@@ -2,15 +2,28 @@
 
 #include <QtGlobal>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 
 static_assert(std::is_same<KeySym, unsigned long>::value, "the header hands out keysyms as unsigned long");
+
+namespace {
+
+// The keypad's digits and decimal point: their keys type the digit on one level and an editing
+// key (Insert, End, Delete...) on the other, and Num Lock chooses between the two.
+bool isKeypadDigit(std::uint8_t virtualKey)
+{
+    return (virtualKey >= 0x60 && virtualKey <= 0x69) || virtualKey == 0x6E;
+}
+
+} // namespace
 
 struct XTestKeyInjector::Private
 {
@@ -20,6 +33,8 @@ struct XTestKeyInjector::Private
     // go to that same key even when a layout switch has moved the keysym meanwhile, or the key
     // pressed first would stay down.
     std::array<KeyCode, 256> pressedAs{};
+    // The user's Num Lock state while keypad digits are down with Num Lock switched for them.
+    std::optional<bool> numLockBefore;
 
     void loadKeycodes()
     {
@@ -49,6 +64,57 @@ struct XTestKeyInjector::Private
         }
         if (changed)
             loadKeycodes();
+    }
+
+    // A keypad code means its digit whatever the Num Lock state, as on Windows, where the code
+    // itself is sent. X sends a key, and the modifiers at the press decide what it types. So
+    // before a keypad digit goes down, the keymap is asked whether the key types the digit in
+    // the current state; when only the other Num Lock state would, Num Lock is switched for as
+    // long as keypad digits are down. Asking the keymap, instead of assuming Num Lock must be
+    // on, leaves it alone where switching would not help: layouts whose keypad always types
+    // digits, and a Shift held by the same action, which on the usual keymaps selects the
+    // editing keys in either state. The switch is an XKB lock request, which sets the modifier
+    // state of the core keyboard and all its devices without a key event: the application sees
+    // no Num_Lock key. Typing the keysym through a spare keycode instead would rewrite the
+    // keymap under every client, and Shift instead of Num Lock would reach it as a modifier.
+    void reachKeypadDigit(KeyCode keycode, KeySym digit)
+    {
+        const unsigned int numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
+        XkbStateRec state;
+        if (numLock == 0 || XkbGetState(display, XkbUseCoreKbd, &state) != Success)
+            return;
+        XkbDescPtr keymap = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        if (!keymap)
+            return;
+        auto typesDigit = [&](unsigned int modifiers) {
+            unsigned int consumed = 0;
+            KeySym typed = NoSymbol;
+            XkbTranslateKeyCode(keymap, keycode, XkbBuildCoreState(modifiers, state.group), &consumed, &typed);
+            return typed == digit;
+        };
+        const bool locked = (state.locked_mods & numLock) != 0;
+        const unsigned int switched = locked ? (state.mods & ~numLock) : (state.mods | numLock);
+        if (!typesDigit(state.mods) && typesDigit(switched)) {
+            if (!numLockBefore)
+                numLockBefore = locked;
+            XkbLockModifiers(display, XkbUseCoreKbd, numLock, locked ? 0 : numLock);
+        }
+        XkbFreeKeyboard(keymap, 0, True);
+    }
+
+    // Puts the user's Num Lock state back once no keypad digit is down any more.
+    void restoreNumLock()
+    {
+        if (!numLockBefore)
+            return;
+        for (unsigned int virtualKey = 0; virtualKey < pressedAs.size(); ++virtualKey) {
+            if (pressedAs[virtualKey] != 0 && isKeypadDigit(static_cast<std::uint8_t>(virtualKey)))
+                return;
+        }
+        const unsigned int numLock = XkbKeysymToModifiers(display, XK_Num_Lock);
+        if (numLock != 0)
+            XkbLockModifiers(display, XkbUseCoreKbd, numLock, *numLockBefore ? numLock : 0);
+        numLockBefore.reset();
     }
 };
 
@@ -94,6 +160,9 @@ XTestKeyInjector::XTestKeyInjector(std::unique_ptr<Private> state)
 
 XTestKeyInjector::~XTestKeyInjector()
 {
+    // Keys still down stay down on the server, but Num Lock goes back to what the user chose.
+    d->pressedAs.fill(0);
+    d->restoreNumLock();
     XCloseDisplay(d->display);
 }
 
@@ -107,10 +176,15 @@ void XTestKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
         qDebug("XTest: no key for virtual-key code 0x%02X, %s skipped", virtualKey, keyUp ? "key-up" : "key-down");
         return;
     }
+    const bool keypadDigit = isKeypadDigit(virtualKey);
+    if (keypadDigit && !keyUp)
+        d->reachKeypadDigit(keycode, static_cast<KeySym>(keysymCandidates(virtualKey).front()));
     XTestFakeKeyEvent(d->display, keycode, keyUp ? False : True, CurrentTime);
+    d->pressedAs[virtualKey] = keyUp ? 0 : keycode;
+    if (keypadDigit && keyUp)
+        d->restoreNumLock();
     // Sent at once, so that events leave in call order and none waits in the buffer.
     XFlush(d->display);
-    d->pressedAs[virtualKey] = keyUp ? 0 : keycode;
 }
 
 std::string XTestKeyInjector::name() const

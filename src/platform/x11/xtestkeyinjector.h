@@ -10,9 +10,11 @@
 // its own. Each virtual-key code is sent as the key of the running server that
 // carries the matching X keysym, so the user's keyboard layout decides the physical
 // key just as it does for the Windows code. A key-up goes to the key that the
-// matching key-down pressed, even across a layout switch. The X server keeps XTest
-// keys pressed after the connection is gone: whoever owns the backend lets held
-// keys go first (HeldKeyTracker).
+// matching key-down pressed, even across a layout switch. Keypad digits type their
+// digit whatever the Num Lock state: Num Lock is switched for them while they are
+// down and put back afterwards. The X server keeps XTest keys pressed after the
+// connection is gone: whoever owns the backend lets held keys go first
+// (HeldKeyTracker).
 class XTestKeyInjector : public KeyInjector
 {
 public:
