@@ -455,7 +455,7 @@ void MainWindow::keystroke_source_released(int databaseindex)
 
 void MainWindow::showKeyboardProblem(const QString& message)
 {
-    // Not modal: this runs inside the console poll, which must go on.
+    // Not modal: this runs while a console report is handled, and the reports behind it must not wait.
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kKeyweaveApplicationName), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -31,24 +31,33 @@ bool kaldenocommunication::isOpen() const
 
 bool kaldenocommunication::start()
 {
-    ++connection;
-    awaitingReference = false;
-    if (!transport->open()) {
+    if (!openTransport()) {
         // The owner's message cannot tell a missing console from one the user may not open (no
         // udev rule); the log can.
-        openError = transport->errorString();
         qWarning().noquote() << "Console not opened:" << openError;
         return false;
     }
-    openError.clear();
     return true;
 }
 
 bool kaldenocommunication::reopen()
 {
-    if (!start())
+    // Quiet when it fails: it is tried on every device arrival while the console is away.
+    if (!openTransport())
         return false;
     awaitingReference = true;
+    return true;
+}
+
+bool kaldenocommunication::openTransport()
+{
+    ++connection;
+    awaitingReference = false;
+    if (!transport->open()) {
+        openError = transport->errorString();
+        return false;
+    }
+    openError.clear();
     return true;
 }
 

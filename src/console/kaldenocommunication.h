@@ -87,6 +87,7 @@ private slots:
     void timerhandler();
 
 private:
+    bool openTransport();
     int writeMessage(const KaldenoCodec::Message& message);
     void emitEvent(const KaldenoCodec::Event& event);
     KaldenoCodec::Events decodeReport();
