@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# The Windows keyboard backend cannot run here; compile it, and the Qt-free key tracking
-# in front of it, with the MinGW cross compiler so that they stay buildable.
+# The Windows code cannot run here. Compile what of it is free of Qt (the keyboard backend, the
+# key tracking in front of it, the console's arrival notifications) with the MinGW cross
+# compiler, and check the Qt side of the arrival watcher with the host compiler, so that they
+# stay buildable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for src in src/platform/windows/*.cpp src/platform/heldkeytracker.cpp; do
+for src in src/platform/windows/*.cpp src/platform/heldkeytracker.cpp src/console/windows/devicearrivalwindow.cpp; do
     echo "cross-compiling $src"
     "$cxx" -std=c++17 -Wall -Wextra -Werror -Isrc -c "$src" -o "$out/$(basename "$src" .cpp).o"
 done
-echo "Windows backend compiles."
+echo "checking src/console/windows/windowsconsolewatcher.cpp with the host compiler"
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Werror -fPIC -fsyntax-only -Isrc $(pkg-config --cflags Qt5Core) \
+    src/console/windows/windowsconsolewatcher.cpp
+echo "Windows backend and console watcher compile."

@@ -46,12 +46,28 @@ void DesktopIntegration::messageClicked()
 
 void DesktopIntegration::showLinkStatus(int status)
 {
-    const QString title = QString::fromLatin1(kTrayTitle);
-    if (status == 0) {
-        icon->showMessage(title, tr("Stopped"), QSystemTrayIcon::Information, kTrayMessageMs);
-        icon->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
-    } else if (status == 1) {
-        icon->showMessage(title, tr("Running"), QSystemTrayIcon::Information, kTrayMessageMs);
-        icon->setIcon(QIcon(QString::fromLatin1(kOnlineIcon)));
-    }
+    if (status == 0)
+        showStatus(tr("Stopped"), false);
+    else if (status == 1)
+        showStatus(tr("Running"), true);
+}
+
+void DesktopIntegration::showConsoleWaiting()
+{
+    // A warning: the console's controls type nothing until it is back.
+    icon->showMessage(QString::fromLatin1(kTrayTitle),
+                      tr("Console disconnected. Keyweave is waiting for it to come back."), QSystemTrayIcon::Warning,
+                      kTrayMessageMs);
+    icon->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
+}
+
+void DesktopIntegration::showConsoleBack()
+{
+    showStatus(tr("Console connected again. Running."), true);
+}
+
+void DesktopIntegration::showStatus(const QString& message, bool running)
+{
+    icon->showMessage(QString::fromLatin1(kTrayTitle), message, QSystemTrayIcon::Information, kTrayMessageMs);
+    icon->setIcon(QIcon(QString::fromLatin1(running ? kOnlineIcon : kOfflineIcon)));
 }

@@ -28,12 +28,18 @@ public slots:
     // The console link's state: 0 stopped, 1 running; a message and the matching icon. Other
     // values do nothing.
     void showLinkStatus(int status);
+    // The console went away and is being waited for: the stopped icon and a message saying so.
+    void showConsoleWaiting();
+    // The console came back and the link runs again: the running icon and a message saying so.
+    void showConsoleBack();
 
 signals:
     void showWindowRequested();
     void exitRequested();
 
 private:
+    void showStatus(const QString& message, bool running);
+
     QSystemTrayIcon* icon;
     QMenu* menu;
 };

@@ -3,6 +3,8 @@
 #include "app/desktopintegration.h"
 #include "config-keyweave.h"
 #include "console/consolefeedback.h"
+#include "console/consolereconnector.h"
+#include "console/consolewatcher.h"
 #include "console/kaldenocodec.h"
 #include "dialogs/aboutdialog.h"
 #include "dialogs/dialog.h"
@@ -21,6 +23,7 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -50,7 +53,7 @@ MainWindow::MainWindow(QWidget* parent)
     : MainWindow(parent, nullptr)
 {}
 
-MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector)
+MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, std::unique_ptr<ConsoleWatcher> watcher)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
@@ -74,6 +77,11 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector)
     database = new CDatabase(this);
     preset = new CPreset(this, database);
     plugin = new CKaldenoPlugin(this);
+    if (!watcher)
+        watcher = createConsoleWatcher();
+    reconnector = new ConsoleReconnector(console, watcher.get(), this);
+    watcher.release()->setParent(reconnector);
+    connect(reconnector, &ConsoleReconnector::reconnected, this, &MainWindow::consoleReconnected);
 
     QString keyboardProblem;
     if (!injector) {
@@ -203,28 +211,52 @@ void MainWindow::on_pushButton_clicked()
     if (!console->isOpen()) {
         if (!console->start()) {
             showCommunicationError();
+            // Whoever pressed START (or set Auto Connect) wants the console: take it when it comes.
+            reconnector->startEnded(false);
+            statusBar()->showMessage(tr("Console not found: waiting for it to be plugged in"));
             return;
         }
+        reconnector->startEnded(true);
         usb_status_slot(1);
-        console->kaldeno_firmware_version_request();
-        ui->pushButton->setText(tr("STOP"));
-        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
-        updateVirtualKeyboardMappingView();
-        console->kaldeno_switch_change_request();
+        runStartSequence();
     } else {
         const bool stopped = console->stop();
         // The link is closed even when stop() reports a failure: no console event can come to
         // release the keys that "Release -> Press" actions hold down.
         feedback->releaseHeldKeys();
+        // Waits for the console again only when it went away; the user's STOP stands.
+        reconnector->linkStopped();
         if (!stopped)
             return;
-        usb_status_slot(0);
+        if (reconnector->isWaiting()) {
+            desktop->showConsoleWaiting();
+            statusBar()->showMessage(tr("Console disconnected: waiting for it to come back"));
+        } else {
+            usb_status_slot(0);
+            statusBar()->clearMessage();
+        }
         ui->label_connect->setText(tr("Disconnected"));
         ui->pushButton->setText(tr("START"));
         ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image002.png);"));
         resetUsbButtons();
         kaldeno_nonstop_released();
     }
+}
+
+void MainWindow::runStartSequence()
+{
+    statusBar()->clearMessage();
+    console->kaldeno_firmware_version_request();
+    ui->pushButton->setText(tr("STOP"));
+    ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
+    updateVirtualKeyboardMappingView();
+    console->kaldeno_switch_change_request();
+}
+
+void MainWindow::consoleReconnected()
+{
+    desktop->showConsoleBack();
+    runStartSequence();
 }
 
 void MainWindow::showCommunicationError()
@@ -423,7 +455,7 @@ void MainWindow::keystroke_source_released(int databaseindex)
 
 void MainWindow::showKeyboardProblem(const QString& message)
 {
-    // Not modal: this runs inside the console poll, which must go on.
+    // Not modal: this runs while a console report is handled, and the reports behind it must not wait.
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kKeyweaveApplicationName), message,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);

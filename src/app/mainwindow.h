@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/consolewatcher.h"
 #include "console/kaldenocommunication.h"
 #include "mapping/controlsources.h"
 #include "plugins/ckaldenoplugin.h"
@@ -13,6 +14,7 @@
 
 class CDatabase;
 class ConsoleFeedback;
+class ConsoleReconnector;
 class CPreset;
 class DesktopIntegration;
 class KeyInjector;
@@ -34,8 +36,10 @@ class MainWindow : public QMainWindow
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
-    // Uses `injector` for keystroke output instead of the backend the platform offers.
-    MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector);
+    // Uses `injector` for keystroke output instead of the backend the platform offers, and
+    // `watcher`, when given, to hear of the console's arrival instead of the system's notifications.
+    MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector,
+               std::unique_ptr<ConsoleWatcher> watcher = nullptr);
     ~MainWindow() override;
 
 signals:
@@ -130,6 +134,7 @@ public:
     CPreset* presetManager() const { return preset; }
     QSystemTrayIcon* systemTrayIcon() const;
     ConsoleFeedback* consoleFeedback() const { return feedback; }
+    ConsoleReconnector* consoleReconnector() const { return reconnector; }
 
 private:
     void openEditor(int databaseindex);
@@ -146,6 +151,10 @@ private:
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
+    // What START does once the link is open, and what a reconnection does too: ask for the
+    // firmware version, show the link running, write the LEDs, ask for the full switch state.
+    void runStartSequence();
+    void consoleReconnected();
     void showCommunicationError();
     void showKeyboardProblem(const QString& message);
 
@@ -162,5 +171,7 @@ private:
     DesktopIntegration* desktop = nullptr;
     // Console events to keystrokes, mapping to switch LED colours; holds the keyboard backend.
     ConsoleFeedback* feedback = nullptr;
+    // Opens the link again when the console comes back after it went away.
+    ConsoleReconnector* reconnector = nullptr;
     bool closingRequested = false;
 };

@@ -13,6 +13,10 @@
 // their arguments: no device, no timer, no signal.
 namespace KaldenoCodec {
 
+// The console's USB identity; the first attached device with it is the console.
+constexpr unsigned short kVendorId = 0x03EB;
+constexpr unsigned short kProductId = 0x2402;
+
 // Report ID byte plus 8 message bytes. The installed hidapi cannot tell an opened device's report
 // lengths, and the console's are this size in both directions.
 constexpr int kReportLength = 9;

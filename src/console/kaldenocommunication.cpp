@@ -1,62 +1,80 @@
 #include "console/kaldenocommunication.h"
 
+#include "console/consoletransport.h"
+
 #include <QDebug>
-#include <QTimer>
-
-#include <hidapi.h>
-
-namespace {
-
-constexpr int kPollIntervalMs = 1;
-
-} // namespace
 
 kaldenocommunication::kaldenocommunication(QObject* parent)
+    : kaldenocommunication(createConsoleTransport(), parent)
+{}
+
+kaldenocommunication::kaldenocommunication(std::unique_ptr<ConsoleTransport> consoleTransport, QObject* parent)
     : QObject(parent)
-    , pollTimer(new QTimer(this))
+    , transport(std::move(consoleTransport))
 {
-    pollTimer->setTimerType(Qt::PreciseTimer);
-    connect(pollTimer, &QTimer::timeout, this, &kaldenocommunication::timerhandler);
+    transport->setParent(this);
+    connect(transport.get(), &ConsoleTransport::reportsWaiting, this, &kaldenocommunication::timerhandler);
 }
 
 kaldenocommunication::~kaldenocommunication()
 {
     kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
     stop();
+    // The transport is a child for findChild(), but owned here: keep QObject from deleting it too.
+    transport->setParent(nullptr);
+}
+
+bool kaldenocommunication::isOpen() const
+{
+    return transport->isOpen();
 }
 
 bool kaldenocommunication::start()
 {
-    deviceHandle = hid_open(kVendorId, kProductId, nullptr);
-    if (deviceHandle == nullptr) {
+    if (!openTransport()) {
         // The owner's message cannot tell a missing console from one the user may not open (no
         // udev rule); the log can.
-        openError = QString::fromWCharArray(hid_error(nullptr));
         qWarning().noquote() << "Console not opened:" << openError;
         return false;
     }
+    return true;
+}
+
+bool kaldenocommunication::reopen()
+{
+    // Quiet when it fails: it is tried on every device arrival while the console is away.
+    if (!openTransport())
+        return false;
+    awaitingReference = true;
+    return true;
+}
+
+bool kaldenocommunication::openTransport()
+{
+    ++connection;
+    awaitingReference = false;
+    if (!transport->open()) {
+        openError = transport->errorString();
+        return false;
+    }
     openError.clear();
-    hid_set_nonblocking(deviceHandle, 1);
-    pollTimer->start(kPollIntervalMs);
     return true;
 }
 
 bool kaldenocommunication::stop()
 {
     kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
-    pollTimer->stop();
-    if (deviceHandle != nullptr)
-        hid_close(deviceHandle);
-    deviceHandle = nullptr;
-    return hid_exit() == 0;
+    ++connection;
+    transport->close();
+    return transport->shutdownLibrary() == 0;
 }
 
 int kaldenocommunication::writeMessage(const KaldenoCodec::Message& message)
 {
-    if (deviceHandle == nullptr)
+    if (!transport->isOpen())
         return -1;
     const KaldenoCodec::Report report = KaldenoCodec::outputReport(message);
-    return hid_write(deviceHandle, report.data(), report.size()) == kReportLength ? 0 : -1;
+    return transport->write(report.data(), static_cast<int>(report.size())) == kReportLength ? 0 : -1;
 }
 
 int kaldenocommunication::led_write(led_st led)
@@ -104,20 +122,39 @@ int kaldenocommunication::kaldeno_switch_change_request()
 
 void kaldenocommunication::timerhandler()
 {
-    // Only the poll timer calls this, and it runs only while open; hidapi must never get a null handle.
-    if (deviceHandle == nullptr)
+    if (!transport->isOpen())
         return;
-    const int received = hid_read(deviceHandle, rxBuffer.data(), rxBuffer.size());
-    if (received == 0)
-        return;
-    emit RXled(0);
-    // A failed read (the console was unplugged) is answered like an unknown message: it asks
-    // the owner to stop the link.
-    const KaldenoCodec::Events events =
-        received < 0 ? KaldenoCodec::failedRead() : KaldenoCodec::decode(rxBuffer, previousState);
-    for (const KaldenoCodec::Event& event : events)
-        emitEvent(event);
-    rxBuffer.fill(0);
+    const quint64 current = connection;
+    for (int handled = 0; handled < kMaxReportsPerWakeUp; ++handled) {
+        const int received = transport->read(rxBuffer.data(), static_cast<int>(rxBuffer.size()));
+        if (received == 0)
+            return;
+        emit RXled(0);
+        // A failed read (the console was unplugged) is answered like an unknown message: it asks
+        // the owner to stop the link.
+        if (received < 0)
+            emit console_lost();
+        const KaldenoCodec::Events events = received < 0 ? KaldenoCodec::failedRead() : decodeReport();
+        for (const KaldenoCodec::Event& event : events)
+            emitEvent(event);
+        rxBuffer.fill(0);
+        // A slot closed or reopened the link: what is left belongs to another connection, or to none.
+        if (received < 0 || connection != current)
+            return;
+    }
+}
+
+KaldenoCodec::Events kaldenocommunication::decodeReport()
+{
+    const unsigned char code = rxBuffer[1];
+    if (awaitingReference && code == KaldenoCodec::kSwitchChangeEvent) {
+        awaitingReference = false;
+        previousState = rxBuffer;
+        return {};
+    }
+    if (code == KaldenoCodec::kSwitchStateResponse)
+        awaitingReference = false;
+    return KaldenoCodec::decode(rxBuffer, previousState);
 }
 
 void kaldenocommunication::emitEvent(const KaldenoCodec::Event& event)

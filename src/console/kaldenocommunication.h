@@ -6,35 +6,45 @@
 #include <QObject>
 #include <QString>
 
-class QTimer;
-typedef struct hid_device_ hid_device; // as hidapi declares it
+#include <memory>
 
-// The USB HID link to the console, and the only code that talks to it. While open it polls the
-// console every millisecond without blocking, turns each input report into one signal per
-// changed control (the codec says which), and sends LED, firmware version and switch state
-// requests as output reports.
+class ConsoleTransport;
+
+// The USB HID link to the console, and the only code that talks to it. While open it handles
+// every input report as it arrives (its transport says when), one at a time and in order: one
+// signal per changed control (the codec says which). It sends LED, firmware version and switch
+// state requests as output reports.
 // Everything runs on the GUI thread; connect to its signals directly.
 class kaldenocommunication : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr unsigned short kVendorId = 0x03EB;
-    static constexpr unsigned short kProductId = 0x2402;
+    static constexpr unsigned short kVendorId = KaldenoCodec::kVendorId;
+    static constexpr unsigned short kProductId = KaldenoCodec::kProductId;
     static constexpr int kReportLength = KaldenoCodec::kReportLength;
+    // Reports handled before the event loop gets its turn again; the rest wait for the next one,
+    // so that a flood of reports cannot freeze the window.
+    static constexpr int kMaxReportsPerWakeUp = 64;
 
+    // Reaches the console through this platform's transport.
     explicit kaldenocommunication(QObject* parent = nullptr);
+    kaldenocommunication(std::unique_ptr<ConsoleTransport> transport, QObject* parent = nullptr);
     ~kaldenocommunication() override;
 
-    // The link is open exactly while it holds a device handle.
-    bool isOpen() const { return deviceHandle != nullptr; }
-    // Why the last start() failed, as hidapi put it (may be empty); empty after a successful start.
+    bool isOpen() const;
+    // Why the last start() failed (may be empty); empty after a successful start.
     QString lastError() const { return openError; }
 
 public slots:
     // Opens the console. False when there is none or it cannot be opened; the owner tells the
     // user (lastError() says why).
     bool start();
+    // Opens the console again after it was lost. As start(), except that the first switch state
+    // message received becomes the reference silently (normally the answer to the switch state
+    // request): the state from before the loss would report as presses and releases what
+    // happened while the console was away.
+    bool reopen();
     bool stop();
 
     // Each write returns 0 when the whole report went out, -1 when the link is closed or the
@@ -49,6 +59,9 @@ public slots:
 
 signals:
     void RXled(int nPackets);
+    // The console went away (a failed read, or the system hung the device up); press_stop_button()
+    // follows at once.
+    void console_lost();
     void press_stop_button();
     void switch_pressed(int n);
     void switch_released(int n);
@@ -70,15 +83,22 @@ signals:
     void non_stop_released();
 
 private slots:
+    // Handles the reports that are waiting, one at a time; runs when the transport says so.
     void timerhandler();
 
 private:
+    bool openTransport();
     int writeMessage(const KaldenoCodec::Message& message);
     void emitEvent(const KaldenoCodec::Event& event);
+    KaldenoCodec::Events decodeReport();
 
-    hid_device* deviceHandle = nullptr;
+    std::unique_ptr<ConsoleTransport> transport;
     QString openError;
-    QTimer* pollTimer;
+    // Counts opens and closes, so that report handling notices a slot that closed or reopened
+    // the link meanwhile.
+    quint64 connection = 0;
+    // Set by reopen(): the next switch state message is the reference, not a change.
+    bool awaitingReference = false;
     // The report being handled; cleared after each one. The pointers that led_event,
     // led_blink_event, fimware_version and usb_controls_image_update pass point into it.
     KaldenoCodec::Report rxBuffer{};

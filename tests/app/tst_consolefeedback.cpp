@@ -194,7 +194,7 @@ void tst_ConsoleFeedback::controlEventsInjectMappedKeys()
     f.setPressed(26, {16, 0, 0});
     f.setReleased(25, {1, 0, 0}); // never output: encoder steps have no release
     FakeHidApi::queueInputReport(report);
-    QTRY_COMPARE(FakeHidApi::pendingInputReports(), 0);
+    QTRY_VERIFY(!FakeHidApi::inputWaiting());
     QTest::qWait(5);
     QCOMPARE(f.keys->toString(), expected);
 }

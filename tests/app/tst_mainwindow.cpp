@@ -3,6 +3,8 @@
 
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "console/consolereconnector.h"
+#include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
 #include "mapping/cdatabase.h"
 #include "mapping/cpreset.h"
@@ -22,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,14 +41,17 @@ bool sameIcon(const QIcon& icon, const QString& path)
     return icon.pixmap(32).toImage() == QIcon(path).pixmap(32).toImage();
 }
 
-// A window with a recording keyboard; `keys` stays valid while the window lives.
+// A window with a recording keyboard and a console watcher the test controls; `keys` and
+// `watcher` stay valid while the window lives.
 struct Fixture
 {
     Fixture()
     {
         auto injector = std::make_unique<RecordingKeyInjector>();
         keys = injector.get();
-        window = std::make_unique<MainWindow>(nullptr, std::move(injector));
+        auto arrivals = std::make_unique<FakeConsoleWatcher>();
+        watcher = arrivals.get();
+        window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals));
     }
     template<typename T>
     T* child(const char* name) const
@@ -54,8 +60,14 @@ struct Fixture
     }
     QString connectText() const { return child<QLabel>("label_connect")->text(); }
     QString buttonText() const { return child<QPushButton>("pushButton")->text(); }
+    QString statusText() const { return window->statusBar()->currentMessage(); }
+    bool trayOnline() const
+    {
+        return sameIcon(window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_online.png"));
+    }
 
     RecordingKeyInjector* keys = nullptr;
+    FakeConsoleWatcher* watcher = nullptr;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -86,6 +98,9 @@ private slots:
     void stopAndUnplug_data();
     void stopAndUnplug();
     void closeHidesAndKeysStillFlow();
+    void consoleGoneAndBack();
+    void userStopIsNotUndone();
+    void autoConnectWaitsForAbsentConsole();
     void trayActivation_data();
     void trayActivation();
     void exitProgram_data();
@@ -276,6 +291,75 @@ void tst_MainWindow::closeHidesAndKeysStillFlow()
     FakeHidApi::queueInputReport({0x08, 0xC5, 0x10, 0, 0, 0, 0, 0});
     QTRY_COMPARE(f.keys->toString(), QStringLiteral("down A2 down 53 up 53 up A2"));
     QVERIFY(f.window->consoleLink()->isOpen());
+}
+
+// Unplugged while running, plugged in again: the window says it waits, then runs again with the
+// whole start sequence, LEDs included, and types again.
+void tst_MainWindow::consoleGoneAndBack()
+{
+    FakeHidApi::setConsoleAttached(true);
+    Fixture f;
+    f.window->mappingDatabase()->setPressedKey1(3, 0); // switch 1 pressed: L_Ctrl, LED colour 2
+    f.child<QPushButton>("pushButton")->click();
+    QVERIFY(f.statusText().isEmpty());
+
+    FakeHidApi::setConsoleAttached(false);
+    FakeHidApi::queueReadFailure();
+    QTRY_VERIFY(!f.window->consoleLink()->isOpen());
+    QCOMPARE(f.buttonText(), QStringLiteral("START"));
+    QCOMPARE(f.connectText(), QStringLiteral("Disconnected"));
+    QVERIFY(!f.trayOnline());
+    QCOMPARE(f.statusText(), QStringLiteral("Console disconnected: waiting for it to come back"));
+    QVERIFY(f.watcher->isWatching());
+
+    FakeHidApi::setConsoleAttached(true);
+    FakeHidApi::clearWrittenReports();
+    QVERIFY(f.watcher->arrive());
+    QVERIFY(f.window->consoleLink()->isOpen());
+    const QVector<QByteArray> expected = {kFirmwareRequest, kAllLedsOff,
+                                          QByteArray::fromHex("00 08 04 02 00 00 00 00 00"), kSwitchStateRequest};
+    QCOMPARE(FakeHidApi::writtenReports(), expected);
+    QCOMPARE(f.buttonText(), QStringLiteral("STOP"));
+    QVERIFY(f.trayOnline());
+    QVERIFY(f.statusText().isEmpty());
+    QVERIFY(!f.watcher->isWatching());
+
+    FakeHidApi::queueInputReport({0x08, 0x85, 0, 0, 0, 0, 0, 0});
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x01, 0, 0, 0, 0, 0});
+    QTRY_COMPARE(f.keys->toString(), QStringLiteral("down A2 up A2"));
+}
+
+void tst_MainWindow::userStopIsNotUndone()
+{
+    FakeHidApi::setConsoleAttached(true);
+    Fixture f;
+    f.child<QPushButton>("pushButton")->click();
+    f.child<QPushButton>("pushButton")->click();
+    QVERIFY(!f.window->consoleLink()->isOpen());
+    QVERIFY(f.statusText().isEmpty());
+
+    QVERIFY(!f.watcher->arrive()); // not listening at all
+    QTest::qWait(10);
+    QVERIFY(!f.window->consoleLink()->isOpen());
+    QCOMPARE(f.buttonText(), QStringLiteral("START"));
+}
+
+void tst_MainWindow::autoConnectWaitsForAbsentConsole()
+{
+    writeSettings({{QStringLiteral("AutoConnect"), true}});
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    Fixture f;
+    QVERIFY(box->answered);
+    QCOMPARE(box->title, QStringLiteral("Communication error"));
+    QVERIFY(!f.window->consoleLink()->isOpen());
+    QCOMPARE(f.statusText(), QStringLiteral("Console not found: waiting for it to be plugged in"));
+
+    FakeHidApi::setConsoleAttached(true);
+    QVERIFY(f.watcher->arrive());
+    QVERIFY(f.window->consoleLink()->isOpen());
+    QCOMPARE(f.buttonText(), QStringLiteral("STOP"));
+    QVERIFY(f.trayOnline());
+    QVERIFY(FakeHidApi::writtenReports().contains(kSwitchStateRequest));
 }
 
 void tst_MainWindow::trayActivation_data()

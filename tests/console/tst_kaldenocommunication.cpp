@@ -1,8 +1,10 @@
 // Opening and closing the console link, and the reports its write slots send.
 
+#include "console/hidapipolltransport.h"
 #include "console/kaldenocommunication.h"
 #include "fakehidapi.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtTest>
 
@@ -16,10 +18,21 @@ namespace {
 
 const QByteArray kAllLedsOff = QByteArray::fromHex("00 04 02 ff 00 00 00 00 00");
 
+// Whether the link wakes up on its own, reports or not.
 bool pollTimerActive(const kaldenocommunication& link)
 {
-    const QTimer* timer = link.findChild<QTimer*>();
-    return timer != nullptr && timer->isActive();
+    for (const QTimer* timer : link.findChildren<QTimer*>()) {
+        if (timer->isActive())
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<kaldenocommunication> makeLink(bool polled)
+{
+    if (polled)
+        return std::make_unique<kaldenocommunication>(std::make_unique<HidapiPollTransport>());
+    return std::make_unique<kaldenocommunication>();
 }
 
 } // namespace
@@ -31,7 +44,8 @@ class tst_KaldenoCommunication : public QObject
 private slots:
     void init();
 
-    void startOpensConsoleAndPolls();
+    void startOpensConsoleAndReadsOnArrival();
+    void pollingTransportPollsEveryMillisecond();
     void startWithoutConsole();
     void writes_data();
     void writes();
@@ -52,12 +66,11 @@ void tst_KaldenoCommunication::init()
     FakeHidApi::reset();
 }
 
-void tst_KaldenoCommunication::startOpensConsoleAndPolls()
+void tst_KaldenoCommunication::startOpensConsoleAndReadsOnArrival()
 {
     FakeHidApi::setConsoleAttached(true);
     kaldenocommunication link;
     QVERIFY(!link.isOpen());
-    QVERIFY(!pollTimerActive(link));
 
     QVERIFY(link.start());
     QVERIFY(link.isOpen());
@@ -68,11 +81,33 @@ void tst_KaldenoCommunication::startOpensConsoleAndPolls()
     QCOMPARE(calls.openProductId, static_cast<unsigned short>(0x2402));
     QVERIFY(!calls.openWithSerial);
     QVERIFY(FakeHidApi::writtenReports().isEmpty());
+#ifdef Q_OS_LINUX
+    // Nothing wakes the link while the console is quiet; the node's notifier does when it speaks.
+    QVERIFY(!pollTimerActive(link));
+    QVERIFY(link.findChild<QSocketNotifier*>() != nullptr);
+#endif
 
-    // The poll timer picks up a report by itself.
     QSignalSpy steps(&link, &kaldenocommunication::encoder_increment);
     FakeHidApi::queueInputReport({0x02, 0xC6});
     QTRY_COMPARE(steps.count(), 1);
+}
+
+void tst_KaldenoCommunication::pollingTransportPollsEveryMillisecond()
+{
+    FakeHidApi::setConsoleAttached(true);
+    kaldenocommunication link(std::make_unique<HidapiPollTransport>());
+    QVERIFY(!pollTimerActive(link));
+    QVERIFY(link.start());
+    QVERIFY(pollTimerActive(link));
+    QVERIFY(FakeHidApi::isNonBlocking());
+    QCOMPARE(FakeHidApi::calls().open, 1);
+
+    QSignalSpy steps(&link, &kaldenocommunication::encoder_increment);
+    FakeHidApi::queueInputReport({0x02, 0xC6});
+    FakeHidApi::queueInputReport({0x02, 0xC6});
+    QTRY_COMPARE(steps.count(), 2);
+    QVERIFY(link.stop());
+    QVERIFY(!pollTimerActive(link));
 }
 
 void tst_KaldenoCommunication::startWithoutConsole()
@@ -158,26 +193,30 @@ void tst_KaldenoCommunication::writesOnClosedLink()
 
 void tst_KaldenoCommunication::writeResult_data()
 {
+    QTest::addColumn<bool>("polled");
     QTest::addColumn<int>("libraryResult");
     QTest::addColumn<int>("expected");
-    QTest::newRow("whole report") << int(FakeHidApi::kWriteWhole) << 0;
-    QTest::newRow("failed") << -1 << -1;
-    QTest::newRow("short by one") << 8 << -1;
-    QTest::newRow("nothing") << 0 << -1;
+    QTest::newRow("whole report") << false << int(FakeHidApi::kWriteWhole) << 0;
+    QTest::newRow("failed") << false << -1 << -1;
+    QTest::newRow("hidapi: whole report") << true << int(FakeHidApi::kWriteWhole) << 0;
+    QTest::newRow("hidapi: failed") << true << -1 << -1;
+    QTest::newRow("hidapi: short by one") << true << 8 << -1;
+    QTest::newRow("hidapi: nothing") << true << 0 << -1;
 }
 
 void tst_KaldenoCommunication::writeResult()
 {
+    QFETCH(bool, polled);
     QFETCH(int, libraryResult);
     QFETCH(int, expected);
 
     FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication link;
-    QVERIFY(link.start());
+    const std::unique_ptr<kaldenocommunication> link = makeLink(polled);
+    QVERIFY(link->start());
     FakeHidApi::setWriteResult(libraryResult);
-    QCOMPARE(link.kaldeno_led_write(5, 2), expected);
-    QCOMPARE(link.kaldeno_switch_change_request(), expected);
-    QVERIFY(link.isOpen());
+    QCOMPARE(link->kaldeno_led_write(5, 2), expected);
+    QCOMPARE(link->kaldeno_switch_change_request(), expected);
+    QVERIFY(link->isOpen());
 }
 
 void tst_KaldenoCommunication::stopClosesAndSwitchesLedsOff_data()
@@ -239,17 +278,24 @@ void tst_KaldenoCommunication::destructorSwitchesLedsOffTwice()
 }
 
 // An unplugged console shows up as a failed read; the owner answers the stop request by
-// closing the link, from inside the link's own poll.
+// closing the link, from inside the link's own report handling.
 void tst_KaldenoCommunication::failedReadEndsInStop()
 {
     FakeHidApi::setConsoleAttached(true);
     kaldenocommunication link;
     connect(&link, &kaldenocommunication::press_stop_button, &link, &kaldenocommunication::stop);
     QSignalSpy receptions(&link, &kaldenocommunication::RXled);
+    QSignalSpy losses(&link, &kaldenocommunication::console_lost);
     QVERIFY(link.start());
 
     FakeHidApi::queueReadFailure();
+#ifdef Q_OS_LINUX
+    // The hang-up wakes the link: the next turn of the event loop closes it, no tick later.
+    QCoreApplication::processEvents();
+    QVERIFY(!link.isOpen());
+#endif
     QTRY_VERIFY(!link.isOpen());
+    QCOMPARE(losses.count(), 1);
     QCOMPARE(receptions.count(), 1);
     QVERIFY(!FakeHidApi::isOpen());
     QVERIFY(!pollTimerActive(link));

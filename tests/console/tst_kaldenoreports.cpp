@@ -1,10 +1,18 @@
-// Console reports in, signals out: the link's dispatch of message codes and its comparison of
-// switch state messages with the state it last saw.
+// Console reports in, signals out: the link's dispatch of message codes, its comparison of
+// switch state messages with the state it last saw, and its handling of every waiting report in
+// order. Each test runs once per transport: the hidraw node read on arrival, and hidapi polled.
 
+#include "console/hidapipolltransport.h"
 #include "console/kaldenocommunication.h"
 #include "fakehidapi.h"
 
+#ifdef Q_OS_LINUX
+#include "console/hidrawtransport.h"
+#endif
+
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -19,6 +27,7 @@ public:
         auto number = [this](const char* name) { return [this, name](int n) { add(name, n); }; };
         auto plain = [this](const char* name) { return [this, name] { entries << QString::fromLatin1(name) + "()"; }; };
         connect(link, &K::RXled, this, number("RXled"));
+        connect(link, &K::console_lost, this, plain("console_lost"));
         connect(link, &K::press_stop_button, this, plain("press_stop_button"));
         connect(link, &K::switch_pressed, this, number("switch_pressed"));
         connect(link, &K::switch_released, this, number("switch_released"));
@@ -82,6 +91,7 @@ class tst_KaldenoReports : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -92,11 +102,13 @@ private slots:
     void switchChanges();
     void sequences_data();
     void sequences();
-    void oneReportPerTick();
+    void waitingReportsHandledInOrder();
+    void burstLongerThanOneWakeUp();
+    void lostConsoleReportedOnce();
     void readNeverExceedsBuffer();
 
 private:
-    // Runs one poll of the link, as its timer would.
+    // Handles what is waiting, as the link does when its transport says reports arrived.
     void poll() { QVERIFY(QMetaObject::invokeMethod(link, "timerhandler", Qt::DirectConnection)); }
     QStringList feed(const QByteArray& report);
 
@@ -104,11 +116,26 @@ private:
     SignalLog* log = nullptr;
 };
 
+void tst_KaldenoReports::initTestCase_data()
+{
+    QTest::addColumn<bool>("polled");
+#ifdef Q_OS_LINUX
+    QTest::newRow("hidraw node") << false;
+#endif
+    QTest::newRow("hidapi polled") << true;
+}
+
 void tst_KaldenoReports::init()
 {
+    QFETCH_GLOBAL(bool, polled);
     FakeHidApi::reset();
     FakeHidApi::setConsoleAttached(true);
-    link = new kaldenocommunication;
+    std::unique_ptr<ConsoleTransport> transport = std::make_unique<HidapiPollTransport>();
+#ifdef Q_OS_LINUX
+    if (!polled)
+        transport = std::make_unique<HidrawTransport>();
+#endif
+    link = new kaldenocommunication(std::move(transport));
     log = new SignalLog(link);
     QVERIFY(link->start());
 }
@@ -151,7 +178,7 @@ void tst_KaldenoReports::dispatch_data()
     QTest::newRow("0x00") << hex("08 00 01") << false << QStringList{rx, stopRequest};
     QTest::newRow("0x45 request code echoed") << hex("02 45") << false << QStringList{rx, stopRequest};
     QTest::newRow("one byte, no code") << hex("08") << false << QStringList{rx, stopRequest};
-    QTest::newRow("failed read") << QByteArray() << true << QStringList{rx, stopRequest};
+    QTest::newRow("failed read") << QByteArray() << true << QStringList{rx, "console_lost()", stopRequest};
 }
 
 void tst_KaldenoReports::dispatch()
@@ -170,9 +197,8 @@ void tst_KaldenoReports::dispatch()
 
 void tst_KaldenoReports::noReportNoSignal()
 {
-    const int readsBefore = FakeHidApi::calls().read;
     poll();
-    QCOMPARE(FakeHidApi::calls().read, readsBefore + 1);
+    QTest::qWait(5);
     QCOMPARE(log->entries, QStringList());
 }
 
@@ -223,7 +249,8 @@ void tst_KaldenoReports::switchChanges()
 
 void tst_KaldenoReports::sequences_data()
 {
-    // Reports in hex, one poll each; "restart" stops and starts the link; "fail" is a failed read.
+    // Reports in hex, one poll each; "restart" stops and starts the link, "reopen" stops it and
+    // opens it again as after a lost console; "fail" is a failed read.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
 
@@ -243,7 +270,20 @@ void tst_KaldenoReports::sequences_data()
     QTest::newRow("one-byte report after an encoder step")
         << QStringList{"02c6", "08"} << QStringList{rx, "encoder_increment()", rx, "press_stop_button()"};
     QTest::newRow("failed read after an encoder step")
-        << QStringList{"02c6", "fail"} << QStringList{rx, "encoder_increment()", rx, "press_stop_button()"};
+        << QStringList{"02c6", "fail"}
+        << QStringList{rx, "encoder_increment()", rx, "console_lost()", "press_stop_button()"};
+    // Switch 3 was down when the console went away; it is up when it comes back.
+    QTest::newRow("reopened: the full state answer is the reference")
+        << QStringList{"08c504", "reopen", "088500", "08c500", "08c501"}
+        << QStringList{rx, "switch_pressed(3)", rx, "usb_controls_image_update(088500000000000000)", rx,
+                       rx, "switch_pressed(1)"};
+    QTest::newRow("reopened: a change before the answer is taken as the reference")
+        << QStringList{"08c504", "reopen", "08c501", "088501", "08c500"}
+        << QStringList{rx, "switch_pressed(3)", rx, rx, "usb_controls_image_update(088501000000000000)",
+                       rx, "switch_released(1)"};
+    QTest::newRow("reopened: encoder steps before the answer count")
+        << QStringList{"reopen", "02c6", "088500"}
+        << QStringList{rx, "encoder_increment()", rx, "usb_controls_image_update(088500000000000000)"};
 }
 
 void tst_KaldenoReports::sequences()
@@ -252,9 +292,9 @@ void tst_KaldenoReports::sequences()
     QFETCH(QStringList, expected);
 
     for (const QString& step : steps) {
-        if (step == QLatin1String("restart")) {
+        if (step == QLatin1String("restart") || step == QLatin1String("reopen")) {
             QVERIFY(link->stop());
-            QVERIFY(link->start());
+            QVERIFY(step == QLatin1String("restart") ? link->start() : link->reopen());
             continue;
         }
         if (step == QLatin1String("fail"))
@@ -266,26 +306,59 @@ void tst_KaldenoReports::sequences()
     QCOMPARE(log->entries, expected);
 }
 
-void tst_KaldenoReports::oneReportPerTick()
+void tst_KaldenoReports::waitingReportsHandledInOrder()
 {
+    // A burst, as from a fast spin of the encoder: every report is handled, each one's signals
+    // before the next report is read.
     FakeHidApi::queueInputReport(hex("02 c6"));
+    FakeHidApi::queueInputReport(hex("08 c5 01"));
     FakeHidApi::queueInputReport(hex("02 c7"));
+    FakeHidApi::queueInputReport(hex("08 c5 02"));
+    poll();
+    QCOMPARE(log->entries, (QStringList{"RXled(0)", "encoder_increment()", "RXled(0)", "switch_pressed(1)", "RXled(0)",
+                                        "encoder_decrement()", "RXled(0)", "switch_released(1)", "switch_pressed(2)"}));
+    QVERIFY(!FakeHidApi::inputWaiting());
+}
+
+void tst_KaldenoReports::burstLongerThanOneWakeUp()
+{
+    // More reports than one wake-up handles: the rest follow on the next turns of the event loop,
+    // none lost, none twice, in order. The LED number carries the report's place.
+    constexpr int kReports = 2 * kaldenocommunication::kMaxReportsPerWakeUp + 7;
+    QVector<int> seen;
+    connect(link, &kaldenocommunication::led_event, this, [&seen](led_st* led) { seen.append(led->lednr); });
+    QVector<int> sent;
+    for (int n = 0; n < kReports; ++n) {
+        FakeHidApi::queueInputReport({0x04, 0xC2, static_cast<unsigned char>(n), 0x01});
+        sent.append(n);
+    }
+    poll();
+    QCOMPARE(seen.size(), int(kaldenocommunication::kMaxReportsPerWakeUp));
+    QTRY_COMPARE(seen, sent);
+}
+
+void tst_KaldenoReports::lostConsoleReportedOnce()
+{
+    // Nobody stops the link here: it must not go on reporting the same loss.
     FakeHidApi::queueInputReport(hex("02 c6"));
-    poll();
-    QCOMPARE(log->entries, (QStringList{"RXled(0)", "encoder_increment()"}));
-    QCOMPARE(FakeHidApi::pendingInputReports(), 2);
-    poll();
-    poll();
-    QCOMPARE(log->entries.size(), 6);
-    QCOMPARE(FakeHidApi::pendingInputReports(), 0);
+    FakeHidApi::queueReadFailure();
+    QTRY_VERIFY(log->entries.contains(QStringLiteral("press_stop_button()")));
+    QTest::qWait(20);
+    QCOMPARE(log->entries,
+             (QStringList{"RXled(0)", "encoder_increment()", "RXled(0)", "console_lost()", "press_stop_button()"}));
 }
 
 void tst_KaldenoReports::readNeverExceedsBuffer()
 {
-    // A report longer than the console's: the read must ask for no more than the buffer holds.
+    // A report longer than the console's: the read must ask for no more than the buffer holds
+    // (the sanitizer build catches a larger copy), and the rest of it is dropped, not read as a
+    // report of its own.
+    QFETCH_GLOBAL(bool, polled);
     const QStringList entries = feed(hex("08 c5 01 00 00 00 00 00 ee ff ff ff ff ff"));
-    QCOMPARE(FakeHidApi::calls().maxReadLength, kaldenocommunication::kReportLength);
+    if (polled)
+        QCOMPARE(FakeHidApi::calls().maxReadLength, kaldenocommunication::kReportLength);
     QCOMPARE(entries, (QStringList{"RXled(0)", "switch_pressed(1)"}));
+    QCOMPARE(feed(hex("02 c7")), (QStringList{"RXled(0)", "encoder_decrement()"}));
 }
 
 QTEST_GUILESS_MAIN(tst_KaldenoReports)

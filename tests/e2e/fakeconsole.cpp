@@ -1,56 +1,43 @@
 // A simulated console for the end-to-end tests, loaded into the keyweave process with LD_PRELOAD
-// so that its hid_* functions take the place of the real hidapi library's. It is driven from the
-// test through files in the directory that KEYWEAVE_FAKE_CONSOLE names:
+// so that its functions take the place of the real hidapi library's, of libudev's device monitor
+// and, for one path, of open(). It is driven from the test through the directory that
+// KEYWEAVE_FAKE_CONSOLE names:
 //
-//   attached  while this file exists, hid_open finds the console (vendor 0x03EB, product 0x2402);
-//   input     a FIFO the test writes 9-byte records into, handed out one per hid_read:
-//               'R' and the 8 message bytes: an input report;
-//               'U' and 8 bytes of any value: the console is unplugged; from then on every read
-//                   and write on the open handle fails, as on a vanished device;
+//   attached  while this file exists, hid_enumerate finds the console (vendor 0x03EB, product
+//             0x2402) and gives "<dir>/node" as its hidraw node;
+//   node      a SOCK_SEQPACKET socket the test listens on. Opening the node's path connects to
+//             it, so the program reads the test's messages as input reports and the test gets
+//             every output report as one message, boundaries kept as by a hidraw node. The test
+//             unplugs the console by ending its side of the connection;
+//   udev      a FIFO standing for udev's hidraw events, one byte each: 'A' the console was
+//             added, 'O' another HID device was added, 'R' the console was removed;
 //   log       what the program did, one line per call, appended with a single write each:
-//               "loaded <pid>", "init", "open 03eb:2402", "open-failed 03eb:2402",
-//               "nonblocking <0|1>", "write <hex of every byte handed over>", "read-failed",
-//               "close", "exit".
+//               "loaded <pid>", "enumerate 03eb:2402 found|none", "open-node nonblocking=<0|1>",
+//               "open-node-failed <reason>", "udev-watch", "udev-unwatch", "udev-event <A|O|R>",
+//               "init", "exit", and "hidapi-<call>" for hidapi calls a Linux build never makes.
 //
-// Every report given to hid_write is logged, whatever it returns, so a write the program attempts
-// on an unplugged console shows up too. No threads and no event loop: the program polls hid_read
-// every millisecond on its GUI thread, and each read looks at the FIFO without blocking (unless
-// the program left the handle blocking, when the read waits for a record as the library would).
+// No threads and no event loop: the program waits for the node and the monitor with its own.
 #include <hidapi.h>
+#include <libudev.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
-
-// hidapi leaves this type opaque; the simulated console is the one instance.
-struct hid_device_
-{
-    bool open = false;
-    bool nonBlocking = false;
-    bool unplugged = false;
-    bool failureLogged = false;
-    int input = -1;
-    unsigned char record[9] = {};
-    size_t recordLength = 0; // bytes of a record read so far
-};
 
 namespace {
 
 constexpr unsigned short kVendorId = 0x03EB;
 constexpr unsigned short kProductId = 0x2402;
-constexpr size_t kRecordSize = 9;
-constexpr size_t kMessageLength = 8;
-
-hid_device_ console;
-// What hid_error reports; hidapi 0.13 says "Success" rather than nothing.
-const wchar_t* lastError = L"Success";
 
 std::string controlPath(const char* name)
 {
@@ -60,12 +47,20 @@ std::string controlPath(const char* name)
     return std::string(dir) + "/" + name;
 }
 
+using OpenFunction = int (*)(const char*, int, ...);
+
+int realOpen(const char* path, int flags, mode_t mode = 0)
+{
+    static const auto next = reinterpret_cast<OpenFunction>(::dlsym(RTLD_NEXT, "open"));
+    return next(path, flags, mode);
+}
+
 void logLine(const std::string& line)
 {
     const std::string path = controlPath("log");
     if (path.empty())
         return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = realOpen(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     const std::string text = line + "\n";
@@ -75,24 +70,6 @@ void logLine(const std::string& line)
     ::close(fd);
 }
 
-std::string hex(const unsigned char* data, size_t length)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 0x0F];
-    }
-    return text;
-}
-
-std::string deviceName(unsigned short vendorId, unsigned short productId)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "%04x:%04x", vendorId, productId);
-    return name;
-}
-
 bool isAttached()
 {
     const std::string path = controlPath("attached");
@@ -100,31 +77,39 @@ bool isAttached()
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-bool isOpenConsole(const hid_device* dev)
+// The node: a connection to the test's socket.
+int openNode(int flags)
 {
-    return dev == &console && console.open;
+    if (!isAttached()) {
+        logLine("open-node-failed not attached");
+        errno = ENOENT;
+        return -1;
+    }
+    const int type =
+        SOCK_SEQPACKET | ((flags & O_NONBLOCK) ? SOCK_NONBLOCK : 0) | ((flags & O_CLOEXEC) ? SOCK_CLOEXEC : 0);
+    const int fd = ::socket(AF_UNIX, type, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", controlPath("node").c_str());
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        logLine(std::string("open-node-failed ") + std::strerror(error));
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        return -1;
+    }
+    logLine(std::string("open-node nonblocking=") + ((flags & O_NONBLOCK) ? "1" : "0"));
+    return fd;
 }
 
-// Completes the record being read from the FIFO; true once all 9 bytes are in.
-bool readRecord(hid_device* dev)
+int interceptOpen(const char* path, int flags, va_list args)
 {
-    while (dev->recordLength < kRecordSize) {
-        const ssize_t got = ::read(dev->input, dev->record + dev->recordLength, kRecordSize - dev->recordLength);
-        if (got <= 0)
-            return false; // nothing waiting (EAGAIN), or no writer at the moment
-        dev->recordLength += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-int failRead(hid_device* dev)
-{
-    if (!dev->failureLogged) {
-        dev->failureLogged = true;
-        logLine("read-failed");
-    }
-    lastError = L"the console was unplugged";
-    return -1;
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    const std::string node = controlPath("node");
+    if (path != nullptr && !node.empty() && node == path)
+        return openNode(flags);
+    return realOpen(path, flags, mode);
 }
 
 __attribute__((constructor)) void announceLoading()
@@ -133,6 +118,28 @@ __attribute__((constructor)) void announceLoading()
 }
 
 } // namespace
+
+// --- open ------------------------------------------------------------------------------------
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = interceptOpen(path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = interceptOpen(path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+// --- hidapi ----------------------------------------------------------------------------------
 
 int hid_init(void)
 {
@@ -146,87 +153,177 @@ int hid_exit(void)
     return 0;
 }
 
-hid_device* hid_open(unsigned short vendor_id, unsigned short product_id, const wchar_t* serial_number)
+hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned short product_id)
 {
-    const std::string name = deviceName(vendor_id, product_id);
-    if (vendor_id != kVendorId || product_id != kProductId || serial_number != nullptr || !isAttached() ||
-        console.open) {
-        logLine("open-failed " + name);
-        lastError = L"no such device";
+    char name[32];
+    std::snprintf(name, sizeof name, "%04x:%04x", vendor_id, product_id);
+    if (vendor_id != kVendorId || product_id != kProductId || !isAttached()) {
+        logLine(std::string("enumerate ") + name + " none");
         return nullptr;
     }
-    const std::string inputPath = controlPath("input");
-    const int input = ::open(inputPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (input < 0) {
-        logLine("open-failed " + name + " (no FIFO " + inputPath + ": " + std::strerror(errno) + ")");
-        lastError = L"the test's input FIFO is missing";
-        return nullptr;
-    }
-    console = hid_device_();
-    console.open = true;
-    console.input = input;
-    lastError = L"Success";
-    logLine("open " + name);
-    return &console;
+    logLine(std::string("enumerate ") + name + " found");
+    auto* device = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+    device->path = ::strdup(controlPath("node").c_str());
+    device->vendor_id = vendor_id;
+    device->product_id = product_id;
+    device->bus_type = HID_API_BUS_USB;
+    return device;
 }
 
-int hid_set_nonblocking(hid_device* dev, int nonblock)
+void hid_free_enumeration(hid_device_info* devices)
 {
-    if (!isOpenConsole(dev))
-        return -1;
-    dev->nonBlocking = nonblock != 0;
-    logLine("nonblocking " + std::to_string(nonblock != 0 ? 1 : 0));
+    while (devices != nullptr) {
+        hid_device_info* next = devices->next;
+        std::free(devices->path);
+        std::free(devices);
+        devices = next;
+    }
+}
+
+// A Linux build reaches the console through its node; these say so if it ever does not.
+hid_device* hid_open(unsigned short, unsigned short, const wchar_t*)
+{
+    logLine("hidapi-open");
+    return nullptr;
+}
+
+int hid_set_nonblocking(hid_device*, int)
+{
+    logLine("hidapi-set-nonblocking");
+    return -1;
+}
+
+int hid_read(hid_device*, unsigned char*, size_t)
+{
+    logLine("hidapi-read");
+    return -1;
+}
+
+int hid_write(hid_device*, const unsigned char*, size_t)
+{
+    logLine("hidapi-write");
+    return -1;
+}
+
+void hid_close(hid_device*)
+{
+    logLine("hidapi-close");
+}
+
+const wchar_t* hid_error(hid_device*)
+{
+    return L"no such device";
+}
+
+// --- libudev's device monitor ------------------------------------------------------------------
+
+struct udev
+{
+    int references = 1;
+};
+
+struct udev_monitor
+{
+    udev* context = nullptr;
+    int fd = -1;
+    bool hidraw = false;
+};
+
+struct udev_device
+{
+    char action[8] = {};
+    char hidId[32] = {};
+    udev_device* parent = nullptr; // the HID device, owned by its child
+};
+
+udev* udev_new(void)
+{
+    return new udev;
+}
+
+udev* udev_unref(udev* context)
+{
+    if (context != nullptr && --context->references == 0)
+        delete context;
+    return nullptr;
+}
+
+udev_monitor* udev_monitor_new_from_netlink(udev* context, const char* name)
+{
+    if (context == nullptr || name == nullptr || std::strcmp(name, "udev") != 0)
+        return nullptr;
+    auto* monitor = new udev_monitor;
+    monitor->context = context;
+    return monitor;
+}
+
+int udev_monitor_filter_add_match_subsystem_devtype(udev_monitor* monitor, const char* subsystem, const char*)
+{
+    monitor->hidraw = subsystem != nullptr && std::strcmp(subsystem, "hidraw") == 0;
     return 0;
 }
 
-int hid_read(hid_device* dev, unsigned char* data, size_t length)
+int udev_monitor_enable_receiving(udev_monitor* monitor)
 {
-    if (!isOpenConsole(dev))
+    // Read-write, so that the FIFO never reports the test's end as gone.
+    monitor->fd = realOpen(controlPath("udev").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (monitor->fd < 0 || !monitor->hidraw)
         return -1;
-    for (;;) {
-        if (dev->unplugged)
-            return failRead(dev);
-        if (readRecord(dev))
-            break;
-        if (dev->nonBlocking)
-            return 0;
-        pollfd waiting = {dev->input, POLLIN, 0};
-        if (::poll(&waiting, 1, 10) < 0 && errno != EINTR)
-            return failRead(dev);
-    }
-    dev->recordLength = 0;
-    if (dev->record[0] == 'U') {
-        dev->unplugged = true;
-        return failRead(dev);
-    }
-    // The library strips the report ID 0 and hands over at most the length asked for.
-    const size_t copied = length < kMessageLength ? length : kMessageLength;
-    std::memcpy(data, dev->record + 1, copied);
-    return static_cast<int>(copied);
+    logLine("udev-watch");
+    return 0;
 }
 
-int hid_write(hid_device* dev, const unsigned char* data, size_t length)
+int udev_monitor_get_fd(udev_monitor* monitor)
 {
-    logLine("write " + hex(data, length));
-    if (!isOpenConsole(dev) || dev->unplugged)
-        return -1;
-    return static_cast<int>(length);
+    return monitor->fd;
 }
 
-void hid_close(hid_device* dev)
+udev_monitor* udev_monitor_unref(udev_monitor* monitor)
 {
-    if (dev == nullptr)
-        return;
-    if (!isOpenConsole(dev)) {
-        logLine("close-invalid");
-        return;
+    if (monitor != nullptr) {
+        if (monitor->fd >= 0) {
+            ::close(monitor->fd);
+            logLine("udev-unwatch");
+        }
+        delete monitor;
     }
-    ::close(dev->input);
-    *dev = hid_device_();
-    logLine("close");
+    return nullptr;
 }
 
-const wchar_t* hid_error(hid_device* /*dev*/)
+udev_device* udev_monitor_receive_device(udev_monitor* monitor)
 {
-    return lastError;
+    char event = 0;
+    if (::read(monitor->fd, &event, 1) != 1)
+        return nullptr;
+    logLine(std::string("udev-event ") + event);
+    auto* device = new udev_device;
+    device->parent = new udev_device;
+    std::snprintf(device->action, sizeof device->action, "%s", event == 'R' ? "remove" : "add");
+    std::snprintf(device->parent->hidId, sizeof device->parent->hidId, "0003:%08X:%08X",
+                  event == 'O' ? 0x046Du : unsigned(kVendorId), event == 'O' ? 0xC52Bu : unsigned(kProductId));
+    return device;
+}
+
+const char* udev_device_get_action(udev_device* device)
+{
+    return device->action;
+}
+
+udev_device* udev_device_get_parent_with_subsystem_devtype(udev_device* device, const char* subsystem, const char*)
+{
+    return subsystem != nullptr && std::strcmp(subsystem, "hid") == 0 ? device->parent : nullptr;
+}
+
+const char* udev_device_get_property_value(udev_device* device, const char* key)
+{
+    return key != nullptr && std::strcmp(key, "HID_ID") == 0 ? device->hidId : nullptr;
+}
+
+udev_device* udev_device_unref(udev_device* device)
+{
+    if (device != nullptr) {
+        delete device->parent;
+        delete device;
+    }
+    return nullptr;
 }

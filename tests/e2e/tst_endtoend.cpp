@@ -26,10 +26,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -314,14 +318,17 @@ private:
 
 // --- The simulated console, seen from the test -------------------------------------------------
 
-// Drives the library preloaded into the program (see fakeconsole.cpp for the files it reads).
+// Drives the library preloaded into the program (see fakeconsole.cpp for the files it reads): the
+// test holds the console's side of the node and plays udev.
 class ConsoleControl
 {
 public:
     ~ConsoleControl()
     {
-        if (m_input >= 0)
-            ::close(m_input);
+        for (int fd : {m_connection, m_listener, m_udev}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
 
     QString setUp(const QString& dir)
@@ -329,13 +336,22 @@ public:
         m_dir = dir;
         if (!QDir().mkpath(dir))
             return QStringLiteral("cannot create %1").arg(dir);
-        const QByteArray fifo = QFile::encodeName(dir + QStringLiteral("/input"));
-        if (::mkfifo(fifo.constData(), 0600) != 0)
+        const QByteArray node = QFile::encodeName(dir + QStringLiteral("/node"));
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (static_cast<size_t>(node.size()) >= sizeof address.sun_path)
+            return QStringLiteral("the node's path is too long: %1").arg(QString::fromLocal8Bit(node));
+        std::memcpy(address.sun_path, node.constData(), static_cast<size_t>(node.size()));
+        m_listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 4) != 0)
+            return QStringLiteral("cannot listen on %1").arg(QString::fromLocal8Bit(node));
+        const QByteArray udev = QFile::encodeName(dir + QStringLiteral("/udev"));
+        if (::mkfifo(udev.constData(), 0600) != 0)
             return QStringLiteral("cannot create the FIFO %1").arg(dir);
-        // Read-write, so that writing never waits for the program to open its end, and reports
-        // queued before it does are kept.
-        m_input = ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        return m_input < 0 ? QStringLiteral("cannot open the FIFO") : QString();
+        // Read-write, so that writing never waits for the program to open its end.
+        m_udev = ::open(udev.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        return m_udev < 0 ? QStringLiteral("cannot open the FIFO") : QString();
     }
 
     QString dir() const { return m_dir; }
@@ -346,21 +362,31 @@ public:
         return attached ? flag.open(QIODevice::WriteOnly) : flag.remove();
     }
 
-    // One input report: 8 message bytes.
+    // One input report: the 8 message bytes, as the node delivers them.
     bool send(const QByteArray& message)
     {
-        QByteArray record = QByteArray(1, 'R') + message.leftJustified(8, '\0', true);
-        return ::write(m_input, record.constData(), static_cast<size_t>(record.size())) == record.size();
+        pump();
+        const QByteArray report = message.leftJustified(8, '\0', true);
+        return m_connection >= 0 && ::send(m_connection, report.constData(), static_cast<size_t>(report.size()),
+                                           MSG_NOSIGNAL) == report.size();
     }
 
-    // The USB cable is pulled: the console is gone for hid_open, and the open handle fails.
+    // The USB cable is pulled: the console is gone for enumeration, the open node ends (what the
+    // program writes afterwards is still recorded), and udev reports the removal.
     bool unplug()
     {
-        if (!setAttached(false))
+        pump();
+        if (!setAttached(false) || m_connection < 0)
             return false;
-        const QByteArray record = QByteArray(1, 'U') + QByteArray(8, '\0');
-        return ::write(m_input, record.constData(), static_cast<size_t>(record.size())) == record.size();
+        ::shutdown(m_connection, SHUT_WR);
+        return udevEvent('R');
     }
+
+    // Plugged in again: enumeration finds it, and udev reports it.
+    bool replug() { return setAttached(true) && udevEvent('A'); }
+
+    // udev reports a device: 'A' the console added, 'O' another HID device added, 'R' removed.
+    bool udevEvent(char event) { return ::write(m_udev, &event, 1) == 1; }
 
     // Switch state messages (0xC5) of a console whose controls change one at a time.
     QByteArray switchPressed(int number) { return changed(number, true); }
@@ -381,6 +407,7 @@ public:
         return message(0x85);
     }
 
+    // What the preloaded library logged.
     QStringList log() const
     {
         QFile file(m_dir + QStringLiteral("/log"));
@@ -389,18 +416,67 @@ public:
         return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // What happened on the node, in order: "connect" when the program opened it, "write <hex>"
+    // for each report it wrote, "close" when it closed it.
+    QStringList nodeEvents()
+    {
+        pump();
+        return m_events;
+    }
+
     // The hex of every report the program wrote, in order.
-    QStringList written() const
+    QStringList written()
     {
         QStringList reports;
-        for (const QString& line : log()) {
-            if (line.startsWith(QLatin1String("write ")))
-                reports << line.mid(6);
+        for (const QString& event : nodeEvents()) {
+            if (event.startsWith(QLatin1String("write ")))
+                reports << event.mid(6);
         }
         return reports;
     }
 
+    bool connected()
+    {
+        pump();
+        return m_connection >= 0;
+    }
+
 private:
+    // Takes a new connection of the program and what it wrote.
+    void pump()
+    {
+        for (;;) {
+            const int accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (accepted < 0)
+                break;
+            receive();
+            if (m_connection >= 0)
+                ::close(m_connection);
+            m_connection = accepted;
+            m_events << QStringLiteral("connect");
+        }
+        receive();
+    }
+
+    void receive()
+    {
+        while (m_connection >= 0) {
+            char buffer[64];
+            const ssize_t got = ::recv(m_connection, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                m_events << QStringLiteral("write ") +
+                                QString::fromLatin1(QByteArray(buffer, static_cast<int>(got)).toHex());
+                continue;
+            }
+            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                m_events << QStringLiteral("close");
+                ::close(m_connection);
+                m_connection = -1;
+            }
+            return;
+        }
+    }
+
     // Switches 1-24 from byte 2 on, the encoder's push switch (25) at bit 0 of byte 5.
     QByteArray changed(int number, bool pressed) { return changedBit(2 + (number - 1) / 8, (number - 1) % 8, pressed); }
 
@@ -421,7 +497,10 @@ private:
     }
 
     QString m_dir;
-    int m_input = -1;
+    int m_listener = -1;
+    int m_connection = -1;
+    int m_udev = -1;
+    QStringList m_events;
     std::array<unsigned char, 6> m_state{}; // message bytes 2 to 7
 };
 
@@ -443,6 +522,8 @@ private slots:
     void unmappedControlsTypeNothing();
     void unplugSwitchesTheLedsOffAndClosesTheLink();
     void unplugReleasesKeysHeldByAReleasePressAction();
+    void replugConnectsAgainWithTheLedsWritten();
+    void userStopIsNotUndoneByAReplug();
     void trayIconShowsTheWindowAndItsCloseButtonHidesIt();
     void exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings();
     void terminationSignalEndsTheProgramCleanly_data();
@@ -520,6 +601,7 @@ void tst_EndToEnd::cleanup()
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << "keyweave said:\n" << QString::fromLocal8Bit(m_keyweave->readAll());
             qWarning().noquote() << "console log:\n" << m_console->log().join(QLatin1Char('\n'));
+            qWarning().noquote() << "node:\n" << m_console->nodeEvents().join(QLatin1Char('\n'));
             qWarning().noquote() << "keys seen:" << m_x.keys();
         }
         m_keyweave.reset();
@@ -685,10 +767,8 @@ void tst_EndToEnd::startUpConnectsAndLightsThePresetWithoutShowingTheWindow()
     if (QTest::currentTestFailed())
         return;
 
-    const QStringList log = m_console->log();
-    const int opened = log.indexOf(QStringLiteral("open 03eb:2402"));
-    QVERIFY2(opened >= 0, "the console was not opened");
-    QCOMPARE(log.value(opened + 1), QStringLiteral("nonblocking 1"));
+    QVERIFY2(m_console->log().contains(QStringLiteral("open-node nonblocking=1")),
+             "the console's node was not opened for reading without blocking");
     // Firmware version request, the preset's LED colours (all off first, then all 24 in one
     // message), then the request for the full switch state.
     QCOMPARE(m_console->written(),
@@ -710,7 +790,7 @@ void tst_EndToEnd::startUpWithoutConsoleReportsItAndStaysInTheTray()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("open-failed 03eb:2402")); },
+    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("enumerate 03eb:2402 none")); },
                       kStartTimeoutMs));
     XWindow box;
     QVERIFY2(waitUntil(
@@ -790,11 +870,11 @@ void tst_EndToEnd::unplugSwitchesTheLedsOffAndClosesTheLink()
         return;
     QCOMPARE(typeThrough({}), endMarkKeys()); // the link is up and reading
 
+    const int before = m_console->nodeEvents().size();
     QVERIFY(m_console->unplug());
     QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("exit")); }));
-    const QStringList log = m_console->log();
-    const QStringList afterFailure = log.mid(log.indexOf(QStringLiteral("read-failed")) + 1);
-    QCOMPARE(afterFailure, (QStringList{QStringLiteral("write ") + kAllLedsOff, "close", "exit"}));
+    QVERIFY(waitUntil([this] { return m_console->nodeEvents().endsWith(QStringLiteral("close")); }));
+    QCOMPARE(m_console->nodeEvents().mid(before), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close"}));
     QCOMPARE(m_keyweave->state(), QProcess::Running);
     QCOMPARE(shownWindows().size(), 0);
 }
@@ -814,10 +894,75 @@ void tst_EndToEnd::unplugReleasesKeysHeldByAReleasePressAction()
 
     // Unplugged before the switch comes up: its released action never arrives.
     QVERIFY(m_console->unplug());
-    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("close")); }));
+    QVERIFY(waitUntil([this] { return m_console->nodeEvents().endsWith(QStringLiteral("close")); }));
     QVERIFY2(waitUntil([this] { return m_x.keys().size() >= 2; }, 5000), "the held keys were not released");
     QCOMPARE(m_x.keys(), (QStringList{"release Shift_R", "release Control_L"}));
     QCOMPARE(m_x.keysDown(), QStringList());
+}
+
+// The console leaves and comes back (another device's arrival in between changes nothing): the
+// program waits for it without a word from the user, then connects with the whole start
+// sequence and types again.
+void tst_EndToEnd::replugConnectsAgainWithTheLedsWritten()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(typeThrough({}), endMarkKeys());
+
+    QVERIFY(m_console->unplug());
+    QVERIFY(waitUntil([this] { return m_console->nodeEvents().endsWith(QStringLiteral("close")); }));
+    QVERIFY2(waitUntil([this] { return m_console->log().contains(QStringLiteral("udev-watch")); }),
+             "keyweave does not wait for the console");
+    QVERIFY(m_console->udevEvent('O'));
+    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("udev-event O")); }));
+    QVERIFY(m_console->setAttached(true)); // plugged in, but udev has not said so yet
+    QTest::qWait(200);
+    QVERIFY2(!m_console->connected(), "keyweave opened the console without an arrival");
+
+    const int before = m_console->nodeEvents().size();
+    QVERIFY(m_console->replug());
+    QVERIFY2(waitUntil([this] { return m_console->written().endsWith(kSwitchStateRequest); }),
+             "keyweave did not connect when the console came back");
+    QCOMPARE(m_console->nodeEvents().mid(before),
+             (QStringList{"connect", QStringLiteral("write ") + kFirmwareVersionRequest,
+                          QStringLiteral("write ") + kAllLedsOff, QStringLiteral("write ") + kPresetLedAll,
+                          QStringLiteral("write ") + kSwitchStateRequest}));
+    QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("udev-unwatch")); }));
+
+    QVERIFY(m_console->send(ConsoleControl::firmwareVersion()));
+    QVERIFY(m_console->send(m_console->fullState()));
+    ConsoleControl& console = *m_console;
+    QCOMPARE(
+        typeThrough({console.switchPressed(1), console.switchReleased(1)}),
+        (QStringList{"press Control_L", "press s", "release s", "release Control_L", "press Down", "release Down"}));
+    QCOMPARE(shownWindows().size(), 0);
+}
+
+// The user's STOP: the console's coming and going afterwards changes nothing.
+void tst_EndToEnd::userStopIsNotUndoneByAReplug()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+    const XWindow icon = waitForTrayIcon();
+    QVERIFY2(icon.id != 0, "no tray icon in the tray host");
+    m_x.click(icon.rect.center(), Button1);
+    QVERIFY2(waitUntil([this] { return shownWindows().size() == 1; }), "a click on the tray icon showed no window");
+    // START/STOP sits in the "Service" box at (160, 450) of the window's central area, at
+    // (80, 16) in the box, 101 by 31; the menu bar above the central area is about 20 high.
+    const QRect window = shownWindows().first().rect;
+    m_x.click(window.topLeft() + QPoint(160 + 80 + 50, 450 + 16 + 15 + 22), Button1);
+    QVERIFY2(waitUntil([this] { return m_console->nodeEvents().endsWith(QStringLiteral("close")); }),
+             "STOP did not close the console");
+
+    QVERIFY(m_console->setAttached(false));
+    QVERIFY(m_console->udevEvent('R'));
+    QVERIFY(m_console->replug());
+    QTest::qWait(300);
+    QVERIFY2(!m_console->connected(), "keyweave connected again after the user's STOP");
+    QVERIFY(!m_console->log().contains(QStringLiteral("udev-watch")));
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
 }
 
 void tst_EndToEnd::trayIconShowsTheWindowAndItsCloseButtonHidesIt()
@@ -890,8 +1035,9 @@ void tst_EndToEnd::exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings()
 
     // On the way out the console's LEDs were switched off and the link closed.
     QVERIFY(m_console->written().mid(writtenBeforeExit).contains(kAllLedsOff));
-    const QStringList log = m_console->log();
-    QCOMPARE(log.mid(log.size() - 3), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close", "exit"}));
+    const QStringList node = m_console->nodeEvents();
+    QCOMPARE(node.mid(node.size() - 2), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close"}));
+    QCOMPARE(m_console->log().value(m_console->log().size() - 1), QStringLiteral("exit"));
 }
 
 void tst_EndToEnd::terminationSignalEndsTheProgramCleanly_data()
@@ -926,8 +1072,9 @@ void tst_EndToEnd::terminationSignalEndsTheProgramCleanly()
     QVERIFY2(QFile::exists(settingsFile()), "the settings were not written on the way out");
     QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("StartupPreset")).toString(),
              m_presetPath);
-    const QStringList log = m_console->log();
-    QCOMPARE(log.mid(log.size() - 3), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close", "exit"}));
+    const QStringList node = m_console->nodeEvents();
+    QCOMPARE(node.mid(node.size() - 2), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close"}));
+    QCOMPARE(m_console->log().value(m_console->log().size() - 1), QStringLiteral("exit"));
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)

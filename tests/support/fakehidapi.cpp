@@ -3,11 +3,20 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 
-// hidapi leaves this type opaque; the stand-in's one console is an instance of it.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// hidapi leaves this type opaque; the stand-in's one hidapi handle is an instance of it.
 struct hid_device_
 {
     bool open = false;
@@ -25,9 +34,19 @@ struct InputEvent
     bool fails = false;
 };
 
+// The console's node: the link holds one end of a socket pair, the stand-in the other.
+struct Node
+{
+    int linkEnd = -1; // to tell whether the link still has it open; never read here
+    int consoleEnd = -1;
+    bool nonBlocking = false;
+    bool closeCounted = false;
+};
+
 struct State
 {
     hid_device_ console;
+    Node node;
     bool attached = false;
     std::deque<InputEvent> input;
     int writeResult = FakeHidApi::kWriteWhole;
@@ -53,13 +72,93 @@ bool isOpenConsole(const hid_device* dev)
     return dev == &state().console && state().console.open;
 }
 
+// Moves what the link wrote to the node into the log.
+void collectWrites(Node& node)
+{
+    if (node.consoleEnd < 0)
+        return;
+    char buffer[256];
+    for (;;) {
+        const ssize_t got = ::recv(node.consoleEnd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0)
+            return;
+        state().written.append(QByteArray(buffer, static_cast<int>(got)));
+    }
+}
+
+// Whether the link still holds its end: once it closes it, the console's end hangs up.
+bool nodeOpen(Node& node)
+{
+    if (node.consoleEnd < 0)
+        return false;
+    pollfd end = {node.consoleEnd, 0, 0};
+    if (::poll(&end, 1, 0) < 0 || (end.revents & POLLHUP) == 0)
+        return true;
+    if (!node.closeCounted) {
+        node.closeCounted = true;
+        ++state().calls.close;
+    }
+    return false;
+}
+
+void dropNode(Node& node)
+{
+    collectWrites(node);
+    nodeOpen(node);
+    if (node.consoleEnd >= 0)
+        ::close(node.consoleEnd);
+    node = Node();
+}
+
+int openNode(int flags)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    State& s = state();
+    ++s.calls.open;
+    if (!s.attached) {
+        errno = ENOENT;
+        return -1;
+    }
+    dropNode(s.node);
+    int ends[2];
+    const int type = SOCK_SEQPACKET | ((flags & O_CLOEXEC) ? SOCK_CLOEXEC : 0);
+    if (::socketpair(AF_UNIX, type, 0, ends) != 0)
+        return -1;
+    if (flags & O_NONBLOCK)
+        ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    s.node.linkEnd = ends[0];
+    s.node.consoleEnd = ends[1];
+    s.node.nonBlocking = (flags & O_NONBLOCK) != 0;
+    if (s.writeResult == -1)
+        ::shutdown(ends[1], SHUT_RD);
+    return ends[0];
+}
+
+using OpenFunction = int (*)(const char*, int, ...);
+
+int forwardOpen(const char* name, const char* path, int flags, va_list args)
+{
+    // A mode comes only with the flags that create a file.
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    if (path != nullptr && std::strcmp(path, FakeHidApi::kNodePath) == 0)
+        return openNode(flags);
+    const auto next = reinterpret_cast<OpenFunction>(::dlsym(RTLD_NEXT, name));
+    return next(path, flags, mode);
+}
+
 } // namespace
 
 namespace FakeHidApi {
 
+const char kNodePath[] = "/nonexistent/keyweave-test/hidraw-console";
+
 void reset()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
+    if (state().node.consoleEnd >= 0)
+        ::close(state().node.consoleEnd);
     state() = State();
 }
 
@@ -72,7 +171,11 @@ void setConsoleAttached(bool attached)
 void queueInputReport(const QByteArray& report)
 {
     std::lock_guard<std::mutex> lock(stateMutex());
-    state().input.push_back({report, false});
+    State& s = state();
+    if (nodeOpen(s.node))
+        ::send(s.node.consoleEnd, report.constData(), static_cast<size_t>(report.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    else if (s.console.open)
+        s.input.push_back({report, false});
 }
 
 void queueInputReport(std::initializer_list<unsigned char> report)
@@ -86,19 +189,30 @@ void queueInputReport(std::initializer_list<unsigned char> report)
 void queueReadFailure()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
-    state().input.push_back({QByteArray(), true});
+    State& s = state();
+    if (nodeOpen(s.node))
+        ::shutdown(s.node.consoleEnd, SHUT_WR);
+    else
+        s.input.push_back({QByteArray(), true});
 }
 
-int pendingInputReports()
+bool inputWaiting()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
-    return static_cast<int>(state().input.size());
+    State& s = state();
+    if (nodeOpen(s.node)) {
+        pollfd linkEnd = {s.node.linkEnd, POLLIN, 0};
+        return ::poll(&linkEnd, 1, 0) > 0 && (linkEnd.revents & POLLIN);
+    }
+    return !s.input.empty();
 }
 
 void setWriteResult(int result)
 {
     std::lock_guard<std::mutex> lock(stateMutex());
     state().writeResult = result;
+    if (result == -1 && state().node.consoleEnd >= 0)
+        ::shutdown(state().node.consoleEnd, SHUT_RD);
 }
 
 void setExitResult(int result)
@@ -110,36 +224,60 @@ void setExitResult(int result)
 QVector<QByteArray> writtenReports()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
+    collectWrites(state().node);
     return state().written;
 }
 
 void clearWrittenReports()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
+    collectWrites(state().node);
     state().written.clear();
 }
 
 bool isOpen()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
-    return state().console.open;
+    return nodeOpen(state().node) || state().console.open;
 }
 
 bool isNonBlocking()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
-    return state().console.open && state().console.nonBlocking;
+    State& s = state();
+    if (nodeOpen(s.node))
+        return s.node.nonBlocking;
+    return s.console.open && s.console.nonBlocking;
 }
 
 Calls calls()
 {
     std::lock_guard<std::mutex> lock(stateMutex());
+    nodeOpen(state().node);
     return state().calls;
 }
 
 } // namespace FakeHidApi
 
 extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = forwardOpen("open", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const int fd = forwardOpen("open64", path, flags, args);
+    va_end(args);
+    return fd;
+}
 
 int HID_API_EXPORT HID_API_CALL hid_init(void)
 {
@@ -153,6 +291,35 @@ int HID_API_EXPORT HID_API_CALL hid_exit(void)
     std::lock_guard<std::mutex> lock(stateMutex());
     ++state().calls.exit;
     return state().exitResult;
+}
+
+struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id, unsigned short product_id)
+{
+    std::lock_guard<std::mutex> lock(stateMutex());
+    State& s = state();
+    ++s.calls.enumerate;
+    s.calls.openVendorId = vendor_id;
+    s.calls.openProductId = product_id;
+    const bool matches =
+        (vendor_id == 0 || vendor_id == kConsoleVendorId) && (product_id == 0 || product_id == kConsoleProductId);
+    if (!s.attached || !matches)
+        return nullptr;
+    auto* device = static_cast<hid_device_info*>(std::calloc(1, sizeof(hid_device_info)));
+    device->path = ::strdup(FakeHidApi::kNodePath);
+    device->vendor_id = kConsoleVendorId;
+    device->product_id = kConsoleProductId;
+    device->bus_type = HID_API_BUS_USB;
+    return device;
+}
+
+void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info* devs)
+{
+    while (devs != nullptr) {
+        hid_device_info* next = devs->next;
+        std::free(devs->path);
+        std::free(devs);
+        devs = next;
+    }
 }
 
 HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id, unsigned short product_id,
@@ -221,8 +388,10 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev)
     if (dev == nullptr)
         return;
     ++state().calls.close;
-    if (dev == &state().console)
+    if (dev == &state().console) {
         state().console.open = false;
+        state().input.clear();
+    }
 }
 
 HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* dev)

@@ -1,0 +1,16 @@
+#include "console/consoletransport.h"
+
+#ifdef Q_OS_LINUX
+#include "console/hidrawtransport.h"
+#else
+#include "console/hidapipolltransport.h"
+#endif
+
+std::unique_ptr<ConsoleTransport> createConsoleTransport()
+{
+#ifdef Q_OS_LINUX
+    return std::make_unique<HidrawTransport>();
+#else
+    return std::make_unique<HidapiPollTransport>();
+#endif
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// How the console link reaches the console's USB HID interface: finding and opening it, one
+// input report per read, one output report per write. The link decides what the bytes mean;
+// a transport only moves them and says when reports may be waiting. Lives on the GUI thread.
+class ConsoleTransport : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Opens the first attached console. False when there is none or it cannot be opened;
+    // errorString() then says why.
+    virtual bool open() = 0;
+    // Closes it; reports not read yet are dropped with it. Closing a closed transport does nothing.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual QString errorString() const = 0;
+
+    // One input report without blocking: the number of bytes stored (at most `length`), 0 when no
+    // report is waiting, -1 when the console is gone or the read failed. After -1 the transport
+    // stops announcing reports until it is closed.
+    virtual int read(unsigned char* data, int length) = 0;
+    // One output report, report ID first: the number of bytes the console took, or -1.
+    virtual int write(const unsigned char* data, int length) = 0;
+
+    // Shuts the HID library down; 0 on success, as the library reports it.
+    virtual int shutdownLibrary() = 0;
+
+signals:
+    // Reports may be waiting (or the console went away): read until read() returns 0.
+    void reportsWaiting();
+};
+
+// The transport for this platform: on Linux the console's hidraw node, read when a report
+// arrives; elsewhere hidapi, polled every millisecond.
+std::unique_ptr<ConsoleTransport> createConsoleTransport();
