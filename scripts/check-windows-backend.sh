@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows keyboard backend cannot run here; compile it, and the Qt-free key tracking
-# in front of it, with the MinGW cross compiler so that they stay buildable.
+# The Windows keyboard backend and the Run-key autostart cannot run here; compile them, and the
+# Qt-free key tracking in front of the backend, with the MinGW cross compiler so that they stay
+# buildable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,4 +12,4 @@ for src in src/platform/windows/*.cpp src/platform/heldkeytracker.cpp; do
     echo "cross-compiling $src"
     "$cxx" -std=c++17 -Wall -Wextra -Werror -Isrc -c "$src" -o "$out/$(basename "$src" .cpp).o"
 done
-echo "Windows backend compiles."
+echo "Windows sources compile."

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/trayhost.h"
 #include "console/kaldenocommunication.h"
 #include "mapping/controlsources.h"
 #include "plugins/ckaldenoplugin.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 
+class Autostart;
 class CDatabase;
 class ConsoleFeedback;
 class CPreset;
@@ -28,14 +30,16 @@ class MainWindow;
 // The application's spine: owns the console link, the mapping database, the preset manager,
 // the plugin reader, the tray icon and the keyboard backend, and wires them together. It
 // lives hidden in the tray; closing the window only hides it, and only Exit ends the program.
+// On a desktop without a tray it lives in its window instead, which closing then minimises.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
-    // Uses `injector` for keystroke output instead of the backend the platform offers.
-    MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector);
+    // Uses `injector` for keystroke output instead of the backend the platform offers, and
+    // `trayHost` (when given) to learn whether there is a tray instead of asking Qt.
+    MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, std::unique_ptr<TrayHost> trayHost = nullptr);
     ~MainWindow() override;
 
 signals:
@@ -45,6 +49,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 public slots:
     void exitProgram();
@@ -54,6 +59,15 @@ public slots:
     void systray_activated(QSystemTrayIcon::ActivationReason reason);
     void systray_click();
     void changeWindowTitle(QString filename);
+
+    // Brings the window to the front: shown, no longer minimised, raised and active.
+    void showWindow();
+    // Opens `filename` as asked from outside (a second start, a file manager): shows the window,
+    // asks about unsaved changes as Exit does, then reads the file as Open does.
+    void openPresetFile(const QString& filename);
+    // The session is about to end (the session manager's save request): writes the settings now,
+    // and lets the session close the window instead of hiding it, which would cancel the logout.
+    void prepareForSessionEnd();
 
     // Console events and LED feedback.
     void kaldeno_switch_pressed(int n);
@@ -146,6 +160,9 @@ private:
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
+    void endRun();
+    void setStartWithSession(bool enabled);
+    void trayAvailabilityChanged(bool available);
     void showCommunicationError();
     void showKeyboardProblem(const QString& message);
 
@@ -162,5 +179,10 @@ private:
     DesktopIntegration* desktop = nullptr;
     // Console events to keystrokes, mapping to switch LED colours; holds the keyboard backend.
     ConsoleFeedback* feedback = nullptr;
+    // Adds or removes the entry that starts Keyweave at login.
+    std::unique_ptr<Autostart> autostart;
     bool closingRequested = false;
+    bool sessionEnding = false;
+    // The settings are written and the held keys let go once, however many ways of ending arrive.
+    bool runEnded = false;
 };
