@@ -2,7 +2,7 @@
 # The Windows code cannot run here. Compile what of it is free of Qt (the keyboard backend, the
 # key tracking in front of it, the console's arrival notifications) with the MinGW cross
 # compiler, and check the Qt side of the arrival watcher with the host compiler, so that they
-# stay buildable.
+# stay buildable; the same for the Run-key autostart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,4 +17,4 @@ echo "checking src/console/windows/windowsconsolewatcher.cpp with the host compi
 # shellcheck disable=SC2046
 c++ -std=c++17 -Wall -Wextra -Werror -fPIC -fsyntax-only -Isrc $(pkg-config --cflags Qt5Core) \
     src/console/windows/windowsconsolewatcher.cpp
-echo "Windows backend and console watcher compile."
+echo "Windows sources compile."

@@ -56,6 +56,10 @@ FADER_TRACK_X = (18, 65, 111, 158)
 
 MAPPING_ROWS = 27
 
+# Rows of text are 14 pixels high: the 8-point application font (DejaVu Sans on Linux) needs 14
+# for its descenders, an underscore among them; the rows are 15 apart, so nothing overlaps.
+TEXT_ROW_HEIGHT = 14
+
 
 def mapping_row_y(row):
     # The three encoder rows sit 5 pixels apart from the 24 switch rows.
@@ -145,8 +149,8 @@ def build():
     widget(central, "QDial", "encoder", (73, 151, 22, 22))
 
     widget(central, "QLabel", "label_2", (780, 15, 211, 41), "", style="image: url(:/resources/png/logo.png);")
-    widget(central, "QLabel", "label_subtitle", (788, 55, 221, 16), font={"pointsize": 10, **BOLD})
-    widget(central, "QLabel", "label_nonstop", (820, 520, 181, 20), " >> NON-STOP ACTIVE! <<",
+    widget(central, "QLabel", "label_subtitle", (788, 55, 221, 17), font={"pointsize": 10, **BOLD})
+    widget(central, "QLabel", "label_nonstop", (789, 520, 212, 20), " >> NON-STOP ACTIVE! <<",
            font={"pointsize": 10, **BOLD}, style="color: rgb(232, 0, 0);")
     line(central, "line", (360, 20, 20, 501), vertical=True)
     line(central, "line_2", (142, 535, 321, 16), vertical=False)
@@ -156,8 +160,9 @@ def build():
     box = widget(central, "QGroupBox", "groupBox", (160, 450, 191, 71), "Service", font=BOLD)
     widget(box, "QPushButton", "pushButton", (80, 16, 101, 31), "START", font=BOLD, flat=("bool", False))
     widget(box, "QLed", "RXled", (60, 23, 15, 15))
-    widget(box, "QLabel", "label_connect", (60, 48, 121, 20), "Disconnected")
-    widget(box, "QLabel", "label_connectpic", (10, 20, 41, 41), "",
+    # The firmware text ("NOVALT firmware v1.2") runs the width of the box, under a smaller plug.
+    widget(box, "QLabel", "label_connect", (10, 50, 171, 18), "Disconnected")
+    widget(box, "QLabel", "label_connectpic", (10, 18, 32, 32), "",
            style="image: url(:/resources/png/image002.png);")
 
     # Playout plugin.
@@ -166,7 +171,7 @@ def build():
     fields = (("88", "Name:", "name"), ("89", "Vendor:", "vendor"), ("90", "Version:", "version"),
               ("91", "#func:", "nfunctions"))
     for i, (number, caption, _) in enumerate(fields):
-        widget(box, "QLabel", f"label_{number}", (10, 46 + 15 * i, 46, 13), caption, font=NORMAL)
+        widget(box, "QLabel", f"label_{number}", (10, 46 + 15 * i, 46, TEXT_ROW_HEIGHT), caption, font=NORMAL)
     for i, (_, _, role) in enumerate(fields):
         widget(box, "QLineEdit", f"lineEdit_{role}", (52, 46 + 15 * i, 128, 14), font={"pointsize": 7, **NORMAL},
                style=PLUGIN_FIELD_STYLE)
@@ -197,27 +202,30 @@ def build():
     widget(box, "QRadioButton", "radioButton_control", (10, 20, 101, 17), "Control Module", checked=("bool", True))
     widget(box, "QRadioButton", "radioButton_usb", (10, 40, 101, 17), "USB Channels", checked=("bool", False))
     box = widget(central, "QGroupBox", "groupBox_4", (390, 10, 171, 61), "Source Action", font=BOLD)
-    widget(box, "QRadioButton", "radioButton_pressed", (10, 20, 82, 17), "Pressed (P)", checked=("bool", True))
-    widget(box, "QRadioButton", "radioButton_released", (10, 40, 82, 17), "Released (R)", checked=("bool", False))
+    # Wide enough for the indicator and the whole text.
+    widget(box, "QRadioButton", "radioButton_pressed", (10, 20, 99, 17), "Pressed (P)", checked=("bool", True))
+    widget(box, "QRadioButton", "radioButton_released", (10, 40, 99, 17), "Released (R)", checked=("bool", False))
 
     # Mapping view: a caption row and one row of four labels per control-module source.
     box = widget(central, "QGroupBox", "groupBox_2", (390, 80, 611, 441), "Virtual Keyboard Mapping", font=BOLD)
     underlined = {"underline": True}
-    widget(box, "QLabel", "label_32", (170, 10, 81, 13), "Keystroke:", font=underlined)
-    widget(box, "QLabel", "label_33", (340, 10, 65, 13), "Strokeaction:", font=underlined)
-    widget(box, "QLabel", "label_35", (410, 10, 111, 13), "Action Description:", font=underlined)
-    columns = (("keymap", 20, 140), ("keystroke", 170, 160), ("action", 340, 40), ("function", 410, 180))
+    # "Strokeaction:" is wider than its column, so the description column and its caption start
+    # 20 pixels further right than the order column's caption ends.
+    widget(box, "QLabel", "label_32", (170, 10, 81, TEXT_ROW_HEIGHT), "Keystroke:", font=underlined)
+    widget(box, "QLabel", "label_33", (340, 10, 86, TEXT_ROW_HEIGHT), "Strokeaction:", font=underlined)
+    widget(box, "QLabel", "label_35", (430, 10, 121, TEXT_ROW_HEIGHT), "Action Description:", font=underlined)
+    columns = (("keymap", 20, 140), ("keystroke", 170, 160), ("action", 340, 44), ("function", 430, 170))
     for row in range(1, MAPPING_ROWS + 1):
         y = mapping_row_y(row)
         for role, x, width in columns:
-            widget(box, "QLabel", f"label_{role}_{row}", (x, y, width, 13), "-")
+            widget(box, "QLabel", f"label_{role}_{row}", (x, y, width, TEXT_ROW_HEIGHT), "-")
 
     # Menu bar, status bar and actions.
     menubar = widget(win, "QMenuBar", "menuBar", (0, 0, WINDOW_WIDTH, 21))
     menus = (
         ("menuFile", "File", ["actionLoadPreset", "actionSavePreset", "actionSave_as", "separator", "actionReset",
                               "separator", "actionExit"]),
-        ("menuSettings", "Settings", ["actionPresets", "actionAuto_Connect"]),
+        ("menuSettings", "Settings", ["actionPresets", "actionAuto_Connect", "actionStartWithSession"]),
         ("menuAbout", "Help", ["separator", "actionAbout"]),
     )
     for name, title, entries in menus:
@@ -237,11 +245,12 @@ def build():
         ("actionExit", "Exit"),
         ("actionPresets", "Presets"),
         ("actionAuto_Connect", "Auto Connect"),
+        ("actionStartWithSession", "Start with the desktop session"),
         ("actionAbout", "About"),
     )
     for name, text in actions:
         action = ET.SubElement(win, "action", name=name)
-        if name == "actionAuto_Connect":
+        if name in ("actionAuto_Connect", "actionStartWithSession"):
             prop(action, "checkable", "bool", True)
             prop(action, "checked", "bool", False)
         prop(action, "text", "string", text)

@@ -46,11 +46,25 @@ png() {
     echo "$4 ${2}x$3"
 }
 
+# opaque <drawing> <width> <height> <output> <colour behind transparent parts>: a picture without
+# transparency and with few colours (a gradient) as a palette PNG, lossless and quick to decode
+opaque() {
+    mkdir -p "$(dirname "$res/$4")"
+    rsvg-convert -w "$2" -h "$3" "$svg/$1" -o "$tmp/out.png"
+    "$im" "$tmp/out.png" -background "$5" -flatten "$tmp/flat.png"
+    if [ "$("$im" "$tmp/flat.png" -format %k info:)" -gt 256 ]; then
+        echo "render-resources: $1 has more than 256 colours; a palette would lose some" >&2
+        exit 1
+    fi
+    "$im" "$tmp/flat.png" "${im_png[@]}" "PNG8:$res/$4"
+    echo "$4 ${2}x$3"
+}
+
 # jpg <drawing> <width> <height> <output> <colour behind transparent parts>
 jpg() {
     mkdir -p "$(dirname "$res/$4")"
     rsvg-convert -w "$2" -h "$3" "$svg/$1" -o "$tmp/out.png"
-    "$im" "$tmp/out.png" -background "$5" -flatten -strip -quality 85 -sampling-factor 4:2:0 \
+    "$im" "$tmp/out.png" -background "$5" -flatten -strip -quality 92 -sampling-factor 4:4:4 \
         -interlace none "$res/$4"
     echo "$4 ${2}x$3"
 }
@@ -72,14 +86,19 @@ ico() {
 
 ico ico/KaldenoKeyboardIcon256x256.ico app_icon_small.svg:16 app_icon_small.svg:32 app_icon.svg:48 app_icon.svg:64 \
     app_icon.svg:128 app_icon.svg:256
-png background.svg 1024 580 png/EmptyBackground.png
-jpg control_module.svg 880 4192 png/Kaldeno_knob_numbers.jpg '#11161c'
-# Shown at about 211 x 40; a quarter of the drawn size keeps start-up quick and small.
-png logo.svg 1552 298 png/logo.png
-png plug_unplugged.svg 256 256 png/image002.png
-png plug_plugged.svg 256 256 png/image004.png
-png tray_offline.svg 256 256 png/kaldeno_offline.png
-png tray_online.svg 256 256 png/kaldeno_online.png
+# Every picture is stored at the size it is shown: the program decodes each one while it starts,
+# hidden in the tray, and a larger one only costs time and memory before it is scaled down.
+opaque background.svg 1024 580 png/EmptyBackground.png '#eef1f4'
+# The 151 x 541 label shows the picture as large as fits with its proportions kept: 113 x 541.
+jpg control_module.svg 113 541 png/Kaldeno_knob_numbers.jpg '#11161c'
+# The main window's 211 x 41 label; the About dialog's is a little smaller.
+png logo.svg 211 41 png/logo.png
+# The connection picture's 32 x 32 label.
+png plug_unplugged.svg 32 32 png/image002.png
+png plug_plugged.svg 32 32 png/image004.png
+# Trays draw their icons at 16 to 24 pixels; twice that serves a high-density screen.
+png tray_offline.svg 48 48 png/kaldeno_offline.png
+png tray_online.svg 48 48 png/kaldeno_online.png
 png channel_switch_off.svg 31 31 png/Switches/no_effect/31x31/image001.png
 png channel_switch_lit.svg 31 31 png/Switches/no_effect/31x31/image006a.png
 png fader_start_off.svg 23 54 png/faderstart_klein_6.png

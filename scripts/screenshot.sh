@@ -33,7 +33,9 @@ for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 trayer --edge top --align right --widthtype request --heighttype pixel --height 24 >/dev/null 2>&1 &
 trayer_pid=$!
 
-mkdir -p "$work/run/plugins" "$work/config/Keyweave"
+# A runtime folder of its own: a Keyweave the user runs already would otherwise take the start over.
+mkdir -p "$work/run/plugins" "$work/config/Keyweave" "$work/runtime"
+chmod 700 "$work/runtime"
 cp data/plugins/*.xml "$work/run/plugins/"
 cp scripts/screenshot-demo.kwp "$work/run/demo.kwp"
 cat >"$work/config/Keyweave/Novalt Keyweave.conf" <<CONF
@@ -44,7 +46,8 @@ PresetDir=
 StartupPreset=$work/run/demo.kwp
 CONF
 
-(cd "$work/run" && XDG_CONFIG_HOME="$work/config" exec "$binary") >/dev/null 2>&1 &
+(cd "$work/run" && XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$work/data" \
+    exec "$binary") >/dev/null 2>&1 &
 keyweave_pid=$!
 
 # The tray icon appears inside trayer's window; click it to open the main window.

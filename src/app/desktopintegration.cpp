@@ -1,5 +1,7 @@
 #include "app/desktopintegration.h"
 
+#include "app/trayhost.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
@@ -13,11 +15,15 @@ constexpr int kTrayMessageMs = 10000;
 
 } // namespace
 
-DesktopIntegration::DesktopIntegration(QWidget* window)
+DesktopIntegration::DesktopIntegration(QWidget* window, TrayHost* trayHost)
     : QObject(window)
     , icon(new QSystemTrayIcon(this))
     , menu(new QMenu(QStringLiteral("MyMenu"), window))
+    , host(trayHost)
 {
+    host->setParent(this);
+    connect(host, &TrayHost::availabilityChanged, this, &DesktopIntegration::trayAvailabilityChanged);
+
     QAction* exitAction = menu->addAction(tr("Exit"));
     connect(exitAction, &QAction::triggered, this, &DesktopIntegration::exitRequested);
 
@@ -27,6 +33,11 @@ DesktopIntegration::DesktopIntegration(QWidget* window)
     connect(icon, &QSystemTrayIcon::activated, this, &DesktopIntegration::iconActivated);
     connect(icon, &QSystemTrayIcon::messageClicked, this, &DesktopIntegration::messageClicked);
     icon->setVisible(true);
+}
+
+bool DesktopIntegration::trayAvailable() const
+{
+    return host->isAvailable();
 }
 
 void DesktopIntegration::iconActivated(QSystemTrayIcon::ActivationReason reason)

@@ -5,20 +5,24 @@
 
 class QMenu;
 class QWidget;
+class TrayHost;
 
 // Keyweave's presence on the desktop while its window is hidden: the tray icon with its tooltip,
-// its menu and its messages. It knows nothing of the window; it asks for it to be shown, or for
-// the program to end, by its signals.
+// its menu and its messages, and whether there is a tray to show them in. It knows nothing of the
+// window; it asks for it to be shown, or for the program to end, by its signals.
 class DesktopIntegration : public QObject
 {
     Q_OBJECT
 
 public:
-    // `window` owns this object and the tray menu (a menu is a widget); the icon is shown at once.
-    explicit DesktopIntegration(QWidget* window);
+    // `window` owns this object and the tray menu (a menu is a widget); this object takes
+    // `trayHost`. The icon is shown at once, and appears by itself should a tray come later.
+    DesktopIntegration(QWidget* window, TrayHost* trayHost);
 
     QSystemTrayIcon* trayIcon() const { return icon; }
     QMenu* trayMenu() const { return menu; }
+    // Whether the icon can be seen: without a tray it is no way to the window.
+    bool trayAvailable() const;
 
 public slots:
     // The icon was activated: only a single click (Trigger) asks for the window.
@@ -36,10 +40,13 @@ public slots:
 signals:
     void showWindowRequested();
     void exitRequested();
+    // A tray host appeared or went away.
+    void trayAvailabilityChanged(bool available);
 
 private:
     void showStatus(const QString& message, bool running);
 
     QSystemTrayIcon* icon;
     QMenu* menu;
+    TrayHost* host;
 };

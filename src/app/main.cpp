@@ -1,15 +1,67 @@
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/mainwindow.h"
+#include "app/singleinstance.h"
 #include "platform/terminationsignals.h"
 #include "widgets/keyweaveresources.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version are answered before Qt looks for a display: they work over SSH and in
+    // scripts.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const QString programName = QFileInfo(rawArguments.value(0, QStringLiteral("keyweave"))).fileName();
+    const CommandLine::Request early = CommandLine::parse(rawArguments, QDir::currentPath());
+    if (early.action == CommandLine::Request::Action::ShowHelp) {
+        print(stdout, CommandLine::helpText(programName));
+        return 0;
+    }
+    if (early.action == CommandLine::Request::Action::ShowVersion) {
+        print(stdout, CommandLine::versionText());
+        return 0;
+    }
+
     QApplication app(argc, argv);
     Application::setIdentity();
+    // Read again without the options Qt has taken for itself (-platform, -display, -session, ...).
+    const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
+    if (request.action == CommandLine::Request::Action::Fail) {
+        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(programName, request.error));
+        return 2;
+    }
+
+    // One Keyweave per session: a second one would open the same console and type every key twice.
+    SingleInstance instance(SingleInstance::defaultDirectory());
+    switch (instance.start(CommandLine::encode(request))) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Failed:
+        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
+        return 1;
+    case SingleInstance::Outcome::Primary:
+        break;
+    }
+
     keyweaveInitResources();
 #ifndef Q_OS_WIN
     // The windows are laid out at fixed positions for 8-point dialog text; the usual Linux
@@ -20,13 +72,22 @@ int main(int argc, char** argv)
 #endif
     int result = 0;
     {
-        // Lives in the tray: the window is built but not shown.
+        // Lives in the tray: the window is built but not shown, unless there is no tray.
         MainWindow window;
         QObject::connect(&window, &MainWindow::applicationEnding, &app, &QCoreApplication::quit);
-        // Logout and Ctrl+C end the loop too, so that the window is destroyed and lets go of
-        // the keys it holds down. No close event comes then, which is where Exit writes the
-        // settings, so they are written on the way out.
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &MainWindow::writeApplicationSettings);
+        auto carryOut = [&window](const CommandLine::Request& asked) {
+            if (asked.presetFile.isEmpty())
+                window.showWindow();
+            else
+                window.openPresetFile(asked.presetFile);
+        };
+        QObject::connect(&instance, &SingleInstance::requestReceived, &window,
+                         [carryOut](const QByteArray& line) { carryOut(CommandLine::decode(line)); });
+        // From the event loop, so that a question about unsaved changes has a running program behind it.
+        if (!request.presetFile.isEmpty())
+            QTimer::singleShot(0, &window, [carryOut, request]() { carryOut(request); });
+        // Logout and Ctrl+C end the loop too, so that the settings are written and the keys the
+        // program holds down are let go.
         quitOnTerminationSignals(&app);
         result = app.exec();
     }

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/desktopintegration.h"
+#include "app/systemtrayhost.h"
 #include "config-keyweave.h"
 #include "console/consolefeedback.h"
 #include "console/consolereconnector.h"
@@ -13,6 +14,7 @@
 #include "mapping/cdatabase.h"
 #include "mapping/controlsources.h"
 #include "mapping/cpreset.h"
+#include "platform/autostart.h"
 #include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
@@ -21,8 +23,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -53,7 +60,8 @@ MainWindow::MainWindow(QWidget* parent)
     : MainWindow(parent, nullptr)
 {}
 
-MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, std::unique_ptr<ConsoleWatcher> watcher)
+MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, std::unique_ptr<ConsoleWatcher> watcher,
+                       std::unique_ptr<TrayHost> trayHost)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
@@ -62,11 +70,11 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();
 
-    desktop = new DesktopIntegration(this);
+    desktop = new DesktopIntegration(this, trayHost ? trayHost.release() : new SystemTrayHost);
     connect(desktop, &DesktopIntegration::exitRequested, this, &MainWindow::exitProgram);
-    connect(desktop, &DesktopIntegration::showWindowRequested, this, &QWidget::show);
+    connect(desktop, &DesktopIntegration::showWindowRequested, this, &MainWindow::showWindow);
+    connect(desktop, &DesktopIntegration::trayAvailabilityChanged, this, &MainWindow::trayAvailabilityChanged);
 
-    setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
     setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
 
     rxLedTimer = new QTimer(this);
@@ -133,12 +141,28 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     if (plugin->pluginList().isEmpty())
         ui->comboBox_plugin->setEnabled(false);
 
+    autostart = createAutostart();
+    ui->actionStartWithSession->setChecked(autostart->isEnabled());
+    connect(ui->actionStartWithSession, &QAction::toggled, this, &MainWindow::setStartWithSession);
+
+    // However the program ends (Exit, a termination signal, the session manager), the settings
+    // are written and no key stays held.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &MainWindow::endRun);
+        connect(application, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { prepareForSessionEnd(); });
+    }
+
     readApplicationSettings();
     if (preset->LoadPresetAtStartup() && !preset->StartupPreset().isEmpty())
         preset->openPreset(preset->StartupPreset());
     updateVirtualKeyboardMappingView();
     if (ui->actionAuto_Connect->isChecked())
         on_pushButton_clicked();
+
+    // Without a tray the window is the only way in, and to Exit.
+    if (!desktop->trayAvailable())
+        show();
 }
 
 MainWindow::~MainWindow()
@@ -154,17 +178,101 @@ QSystemTrayIcon* MainWindow::systemTrayIcon() const
     return desktop->trayIcon();
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    // The background is given when the window is first shown, not while it is built: a style sheet
+    // on the window restyles every widget in it and decodes the picture, which a program that
+    // spends its day hidden in the tray need not pay for at start-up.
+    if (styleSheet().isEmpty())
+        setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
+    QMainWindow::showEvent(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    writeApplicationSettings();
     if (closingRequested) {
         event->accept();
-        feedback->releaseHeldKeys();
+        endRun();
         emit applicationEnding();
+        return;
+    }
+    writeApplicationSettings();
+    if (sessionEnding) {
+        event->accept();
     } else {
         event->ignore();
-        hide();
+        // Keys keep flowing either way; without a tray the window stays on the taskbar.
+        if (desktop->trayAvailable())
+            hide();
+        else
+            showMinimized();
     }
+}
+
+void MainWindow::endRun()
+{
+    if (runEnded)
+        return;
+    runEnded = true;
+    writeApplicationSettings();
+    feedback->releaseHeldKeys();
+}
+
+void MainWindow::prepareForSessionEnd()
+{
+    writeApplicationSettings();
+    sessionEnding = true;
+}
+
+void MainWindow::showWindow()
+{
+    // show() alone leaves a minimised window minimised and a buried one buried.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::openPresetFile(const QString& filename)
+{
+    showWindow();
+    if (!QFileInfo(filename).isReadable()) {
+        QMessageBox::critical(this, tr("Read error"),
+                              tr("Cannot open preset file\n%1").arg(QDir::toNativeSeparators(filename)));
+        return;
+    }
+    if (database->isModified()) {
+        const auto answer =
+            QMessageBox::question(this, tr("Open"), tr("Do you want to save your changes?\n"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
+        if (answer == QMessageBox::Yes) {
+            if (!preset->savePresetDialog())
+                return;
+        } else if (answer != QMessageBox::No) {
+            return;
+        }
+    }
+    database->setModified(!preset->openPreset(filename));
+}
+
+void MainWindow::trayAvailabilityChanged(bool available)
+{
+    // Hidden in a tray that has gone, the window would be out of reach. Minimised, it is on the
+    // taskbar without covering the playout program.
+    if (!available && isHidden())
+        showMinimized();
+}
+
+void MainWindow::setStartWithSession(bool enabled)
+{
+    const std::string problem = autostart->setEnabled(enabled);
+    if (problem.empty())
+        return;
+    {
+        const QSignalBlocker blocker(ui->actionStartWithSession);
+        ui->actionStartWithSession->setChecked(autostart->isEnabled());
+    }
+    QMessageBox::warning(this, ui->actionStartWithSession->text(), QString::fromStdString(problem));
 }
 
 void MainWindow::closeApplication()
@@ -199,11 +307,16 @@ void MainWindow::actionReset()
                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
     if (answer == QMessageBox::Yes) {
         // The user wanted the mapping kept in a file first; without that file, keep the mapping.
-        if (preset->saveasPresetDialog())
-            database->reset();
-    } else if (answer == QMessageBox::No) {
-        database->reset();
+        if (!preset->saveasPresetDialog())
+            return;
+    } else if (answer != QMessageBox::No) {
+        return;
     }
+    database->reset();
+    // The empty mapping is no file's: Save must ask for a name rather than overwrite the file
+    // just saved (often the user's backup).
+    preset->forgetFile();
+    setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
 }
 
 void MainWindow::on_pushButton_clicked()

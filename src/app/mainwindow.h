@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/trayhost.h"
 #include "console/consolewatcher.h"
 #include "console/kaldenocommunication.h"
 #include "mapping/controlsources.h"
@@ -12,6 +13,7 @@
 
 #include <memory>
 
+class Autostart;
 class CDatabase;
 class ConsoleFeedback;
 class ConsoleReconnector;
@@ -30,6 +32,7 @@ class MainWindow;
 // The application's spine: owns the console link, the mapping database, the preset manager,
 // the plugin reader, the tray icon and the keyboard backend, and wires them together. It
 // lives hidden in the tray; closing the window only hides it, and only Exit ends the program.
+// On a desktop without a tray it lives in its window instead, which closing then minimises.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -37,9 +40,10 @@ class MainWindow : public QMainWindow
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     // Uses `injector` for keystroke output instead of the backend the platform offers, and
-    // `watcher`, when given, to hear of the console's arrival instead of the system's notifications.
+    // `watcher` (when given) to hear of the console's arrival instead of the system's notifications,
+    // and `trayHost` (when given) to learn whether there is a tray instead of asking Qt.
     MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector,
-               std::unique_ptr<ConsoleWatcher> watcher = nullptr);
+               std::unique_ptr<ConsoleWatcher> watcher = nullptr, std::unique_ptr<TrayHost> trayHost = nullptr);
     ~MainWindow() override;
 
 signals:
@@ -49,6 +53,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 public slots:
     void exitProgram();
@@ -58,6 +63,15 @@ public slots:
     void systray_activated(QSystemTrayIcon::ActivationReason reason);
     void systray_click();
     void changeWindowTitle(QString filename);
+
+    // Brings the window to the front: shown, no longer minimised, raised and active.
+    void showWindow();
+    // Opens `filename` as asked from outside (a second start, a file manager): shows the window,
+    // asks about unsaved changes as Exit does, then reads the file as Open does.
+    void openPresetFile(const QString& filename);
+    // The session is about to end (the session manager's save request): writes the settings now,
+    // and lets the session close the window instead of hiding it, which would cancel the logout.
+    void prepareForSessionEnd();
 
     // Console events and LED feedback.
     void kaldeno_switch_pressed(int n);
@@ -155,6 +169,9 @@ private:
     // firmware version, show the link running, write the LEDs, ask for the full switch state.
     void runStartSequence();
     void consoleReconnected();
+    void endRun();
+    void setStartWithSession(bool enabled);
+    void trayAvailabilityChanged(bool available);
     void showCommunicationError();
     void showKeyboardProblem(const QString& message);
 
@@ -173,5 +190,10 @@ private:
     ConsoleFeedback* feedback = nullptr;
     // Opens the link again when the console comes back after it went away.
     ConsoleReconnector* reconnector = nullptr;
+    // Adds or removes the entry that starts Keyweave at login.
+    std::unique_ptr<Autostart> autostart;
     bool closingRequested = false;
+    bool sessionEnding = false;
+    // The settings are written and the held keys let go once, however many ways of ending arrive.
+    bool runEnded = false;
 };

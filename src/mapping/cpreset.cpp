@@ -18,6 +18,11 @@ QString CPreset::fileName() const
     return presetFileName;
 }
 
+void CPreset::forgetFile()
+{
+    presetFileName.clear();
+}
+
 void CPreset::setFileNamePrompt(FileNamePrompt prompt)
 {
     fileNamePrompt = std::move(prompt);

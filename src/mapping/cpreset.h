@@ -37,6 +37,9 @@ public:
 
     // The current preset file: the last one read successfully or saved through a dialog.
     QString fileName() const;
+    // Leaves no current file: the next Save asks for a name. For a mapping that no longer is the
+    // file's (Reset), which Save must not write over the file.
+    void forgetFile();
 
     // Replaces the file dialogs (tests answer them with this); an empty prompt restores them.
     void setFileNamePrompt(FileNamePrompt prompt);

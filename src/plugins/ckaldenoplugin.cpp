@@ -4,11 +4,19 @@
 
 #include <QMessageBox>
 
+CKaldenoPlugin::CKaldenoPlugin(QObject* parent)
+    : CKaldenoPlugin(parent, PluginReader::pluginSearchPath())
+{}
+
 CKaldenoPlugin::CKaldenoPlugin(QObject* parent, const QString& directoryPath)
+    : CKaldenoPlugin(parent, QStringList{directoryPath})
+{}
+
+CKaldenoPlugin::CKaldenoPlugin(QObject* parent, const QStringList& directories)
     : QObject(parent)
-    , pluginDirectory(directoryPath)
+    , pluginDirectories(directories)
 {
-    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectory(pluginDirectory);
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectories(pluginDirectories);
     pluginFiles = scan.pluginFiles;
     // Start-up waits here until the user has closed every box, as it waits for the scan itself.
     for (const PluginReader::Problem& problem : scan.problems)

@@ -10,18 +10,21 @@
 #include <QStringList>
 
 // The program's plugin reader: reads the playout plugin files once, when it is created, from the
-// directory "plugins" under the current working directory, in name order ignoring case. The
-// reading and the plugin rules are PluginReader's; this class tells the user about each invalid
-// file in a "Read error" box and keeps the valid ones for the rest of the run. The queries are
-// static because they only read a file the reader has already accepted.
+// folders of PluginReader::pluginSearchPath() ("plugins" under the current working directory
+// first, then where Keyweave is installed), as one list in name order ignoring case. The reading
+// and the plugin rules are PluginReader's; this class tells the user about each invalid file in a
+// "Read error" box and keeps the valid ones for the rest of the run. The queries are static
+// because they only read a file the reader has already accepted.
 class CKaldenoPlugin : public QObject
 {
     Q_OBJECT
 
 public:
-    // `directoryPath` exists for tests; the program always reads the relative "plugins", resolved
-    // against the working directory at the moment of construction.
-    explicit CKaldenoPlugin(QObject* parent = nullptr, const QString& directoryPath = QStringLiteral("plugins"));
+    // Reads the plugin search path, resolved at the moment of construction.
+    explicit CKaldenoPlugin(QObject* parent = nullptr);
+    // Reads the given folders instead, first to last (tests use it).
+    CKaldenoPlugin(QObject* parent, const QStringList& directories);
+    CKaldenoPlugin(QObject* parent, const QString& directoryPath);
 
     // The valid plugin files, in scan order; never changes after construction.
     const QList<PluginFile>& pluginList() const { return pluginFiles; }
@@ -48,6 +51,6 @@ public:
     static void showPluginError(const QFileInfo& file, const QString& message);
 
 private:
-    QDir pluginDirectory;
+    QStringList pluginDirectories;
     QList<PluginFile> pluginFiles;
 };

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
@@ -375,17 +377,41 @@ QString validatePluginFile(const PluginFile& pluginFile)
     return QString();
 }
 
-ScanResult scanPluginDirectory(const QDir& directory)
+QStringList pluginSearchPath()
 {
+    QStringList directories{QStringLiteral("plugins")};
+    const QStringList dataDirectories = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& data : dataDirectories)
+        directories.append(QDir(data).filePath(QStringLiteral("keyweave/plugins")));
+    directories.removeDuplicates();
+    return directories;
+}
+
+ScanResult scanPluginDirectories(const QStringList& directories)
+{
+    QFileInfoList entries;
+    QSet<QString> seen;
+    for (const QString& path : directories) {
+        QDir listing(path);
+        if (!listing.exists())
+            continue;
+        listing.setNameFilters({QStringLiteral("*.xml")});
+        listing.setFilter(QDir::Files);
+        for (const QFileInfo& entry : listing.entryInfoList()) {
+            if (seen.contains(entry.fileName()))
+                continue;
+            seen.insert(entry.fileName());
+            entries.append(entry);
+        }
+    }
+    // One list across the folders, as a single folder is sorted: by name, ignoring case.
+    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const int folded = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a.fileName() < b.fileName();
+    });
+
     ScanResult result;
-    if (!directory.exists())
-        return result;
-    QDir listing(directory);
-    listing.setNameFilters({QStringLiteral("*.xml")});
-    listing.setFilter(QDir::Files);
-    listing.setSorting(QDir::Name | QDir::IgnoreCase);
-    const QFileInfoList entries = listing.entryInfoList();
-    for (const QFileInfo& entry : entries) {
+    for (const QFileInfo& entry : qAsConst(entries)) {
         const LoadResult loaded = loadPluginFile(entry);
         if (loaded.status == LoadResult::Status::Unparsable) {
             result.problems.append({entry, loaded.message});
@@ -400,6 +426,11 @@ ScanResult scanPluginDirectory(const QDir& directory)
             result.problems.append({entry, problem});
     }
     return result;
+}
+
+ScanResult scanPluginDirectory(const QDir& directory)
+{
+    return scanPluginDirectories({directory.path()});
 }
 
 QString pluginName(const PluginFile& pluginFile)

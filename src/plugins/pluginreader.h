@@ -59,6 +59,18 @@ QString validatePluginFile(const PluginFile& pluginFile);
 // name order ignoring case. A directory that does not exist gives an empty result.
 ScanResult scanPluginDirectory(const QDir& directory);
 
+// The folders the program reads plugin files from, first to last: "plugins" under the working
+// directory, then keyweave/plugins under the user's data folder ($XDG_DATA_HOME, by default
+// ~/.local/share) and under each system data folder ($XDG_DATA_DIRS, by default /usr/local/share and
+// /usr/share), where an installed Keyweave keeps its plugins.
+QStringList pluginSearchPath();
+
+// Scans the folders as if they were one: all their *.xml files in name order ignoring case, where
+// a file name found in an earlier folder hides the files of that name in later ones, so that a
+// plugin of one's own replaces a shipped one of the same name (even when it turns out invalid).
+// Folders that do not exist are passed over.
+ScanResult scanPluginDirectories(const QStringList& directories);
+
 QString pluginName(const PluginFile& pluginFile);
 QString pluginVendor(const PluginFile& pluginFile);
 QString pluginVersion(const PluginFile& pluginFile);

@@ -160,9 +160,10 @@ void tst_HeldKeys::letGoWhenEndedBySignal()
     QCOMPARE(QCoreApplication::exec(), 0);
     watchdog.stop();
 
-    QCOMPARE(f.takeKeys(), QString());
-    f.window.reset();
+    // Let go as the event loop ends, before anything is torn down; not again with the window.
     QCOMPARE(f.takeKeys(), kLetGo);
+    f.window.reset();
+    QCOMPARE(f.takeKeys(), QString());
 }
 
 QTEST_MAIN(tst_HeldKeys)

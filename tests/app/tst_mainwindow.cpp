@@ -6,6 +6,7 @@
 #include "console/consolereconnector.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
+#include "faketrayhost.h"
 #include "mapping/cdatabase.h"
 #include "mapping/cpreset.h"
 #include "modaldialogs.h"
@@ -41,17 +42,20 @@ bool sameIcon(const QIcon& icon, const QString& path)
     return icon.pixmap(32).toImage() == QIcon(path).pixmap(32).toImage();
 }
 
-// A window with a recording keyboard and a console watcher the test controls; `keys` and
-// `watcher` stay valid while the window lives.
+// A window with a recording keyboard, a console watcher the test controls and a tray that is
+// there unless the test says otherwise; `keys`, `watcher` and `tray` stay valid while the window
+// lives.
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(bool trayAvailable = true)
     {
         auto injector = std::make_unique<RecordingKeyInjector>();
         keys = injector.get();
         auto arrivals = std::make_unique<FakeConsoleWatcher>();
         watcher = arrivals.get();
-        window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals));
+        auto host = std::make_unique<FakeTrayHost>(trayAvailable);
+        tray = host.get();
+        window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals), std::move(host));
     }
     template<typename T>
     T* child(const char* name) const
@@ -68,8 +72,15 @@ struct Fixture
 
     RecordingKeyInjector* keys = nullptr;
     FakeConsoleWatcher* watcher = nullptr;
+    FakeTrayHost* tray = nullptr;
     std::unique_ptr<MainWindow> window;
 };
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void writeSettings(const QVariantMap& values)
 {
@@ -113,6 +124,12 @@ private slots:
     void keyboardProblemShownOnce();
     void switchButtonOpensEditor();
     void learnButtonBlinksAndRefreshes();
+    void withoutTrayTheWindowIsTheWayIn();
+    void showingBringsTheWindowToTheFront();
+    void openPresetFromOutside_data();
+    void openPresetFromOutside();
+    void endingBySignalOrSessionWritesTheSettings();
+    void startWithTheDesktopSession();
 
 private:
     QTemporaryDir workDir;
@@ -478,7 +495,9 @@ void tst_MainWindow::resetConfiguration()
     CDatabase* db = f.window->mappingDatabase();
     db->setPressedKey1(30, 7);
     db->setPressedDescription(QStringLiteral("Play"), 7);
-    db->setModified(false);
+    const QString current = workDir.path() + QStringLiteral("/current.kwp");
+    QVERIFY(f.window->presetManager()->savePreset(current));
+    QVERIFY(f.window->presetManager()->openPreset(current));
     const QString target = workDir.path() + QStringLiteral("/reset.kwp");
     QFile::remove(target);
     f.window->presetManager()->setFileNamePrompt([&](CPreset::FileDialogKind, const QString&, const QString&) {
@@ -499,6 +518,23 @@ void tst_MainWindow::resetConfiguration()
         QVERIFY(db->isModified());
     }
     QCOMPARE(QFile::exists(target), saveDialogAnswered);
+
+    // The empty mapping is no file's: Save asks for a name and, cancelled, overwrites nothing
+    // (neither the file loaded before nor the backup just saved).
+    QCOMPARE(f.window->presetManager()->fileName(), resets ? QString() : current);
+    QCOMPARE(f.window->windowTitle(),
+             resets ? QStringLiteral("Novalt Keyweave") : QStringLiteral("current.kwp - Novalt Keyweave"));
+    int asked = 0;
+    f.window->presetManager()->setFileNamePrompt([&](CPreset::FileDialogKind, const QString&, const QString&) {
+        ++asked;
+        return QString();
+    });
+    const QByteArray currentBefore = readAll(current);
+    const QByteArray backupBefore = readAll(target);
+    f.child<QAction>("actionSavePreset")->trigger();
+    QCOMPARE(asked, resets ? 1 : 0);
+    QCOMPARE(readAll(current), currentBefore);
+    QCOMPARE(readAll(target), backupBefore);
 }
 
 void tst_MainWindow::settingsRoundTrip()
@@ -629,6 +665,192 @@ void tst_MainWindow::learnButtonBlinksAndRefreshes()
     QCOMPARE(FakeHidApi::writtenReports(), expected);
     QVERIFY(f.window->mappingDatabase()->isModified());
     QVERIFY(f.window->findChildren<QDialog*>().isEmpty());
+}
+
+void tst_MainWindow::withoutTrayTheWindowIsTheWayIn()
+{
+    Fixture f(false);
+    QVERIFY(f.window->isVisible());
+
+    // The close button minimises: the window stays on the taskbar and keys keep flowing.
+    f.window->close();
+    QVERIFY(f.window->isVisible());
+    QVERIFY(f.window->isMinimized());
+    f.window->mappingDatabase()->setPressedKey1(30, 0);
+    f.window->keystroke_source_pressed(0);
+    QCOMPARE(f.keys->toString(), QStringLiteral("down 74 up 74"));
+
+    // A tray host starts: the usual behaviour returns.
+    f.window->showWindow();
+    f.tray->setAvailable(true);
+    f.window->close();
+    QVERIFY(!f.window->isVisible());
+
+    // It goes away again while the window is hidden: the window comes back, minimised, so as
+    // not to cover the playout program.
+    f.tray->setAvailable(false);
+    QVERIFY(f.window->isVisible());
+    QVERIFY(f.window->isMinimized());
+
+    // Exit from the File menu ends the program.
+    QSignalSpy ending(f.window.get(), &MainWindow::applicationEnding);
+    f.child<QAction>("actionExit")->trigger();
+    QCOMPARE(ending.count(), 1);
+}
+
+void tst_MainWindow::showingBringsTheWindowToTheFront()
+{
+    Fixture f;
+    QWidget other;
+    other.show();
+
+    for (const char* how : {"tray icon", "tray message"}) {
+        f.window->showMinimized();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        if (QByteArray(how) == "tray icon")
+            emit f.window->systemTrayIcon()->activated(QSystemTrayIcon::Trigger);
+        else
+            emit f.window->systemTrayIcon()->messageClicked();
+        QVERIFY2(f.window->isVisible(), how);
+        QVERIFY2(!f.window->isMinimized(), how);
+        QTRY_VERIFY2(f.window->isActiveWindow(), how);
+    }
+}
+
+void tst_MainWindow::openPresetFromOutside_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("unchanged mapping") << false << 0 << true;
+    QTest::newRow("changes, No") << true << int(QMessageBox::No) << true;
+    QTest::newRow("changes, Cancel") << true << int(QMessageBox::Cancel) << false;
+    QTest::newRow("changes, Yes and saved") << true << int(QMessageBox::Yes) << true;
+}
+
+void tst_MainWindow::openPresetFromOutside()
+{
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+
+    const QString path = workDir.path() + QStringLiteral("/night.kwp");
+    {
+        CDatabase db(nullptr);
+        CPreset preset(nullptr, &db);
+        db.setPressedKey1(27, 2); // switch 3 pressed: F2
+        QVERIFY(preset.savePreset(path));
+    }
+    Fixture f;
+    CDatabase* db = f.window->mappingDatabase();
+    db->setPressedKey1(30, 2);
+    db->setModified(modified);
+    const QString saved = workDir.path() + QStringLiteral("/before.kwp");
+    QFile::remove(saved);
+    f.window->presetManager()->setFileNamePrompt(
+        [saved](CPreset::FileDialogKind, const QString&, const QString&) { return saved; });
+
+    ModalDialogs::ModalRecordPtr question;
+    if (answer != 0)
+        question = ModalDialogs::answerMessageBox(static_cast<QMessageBox::StandardButton>(answer));
+    f.window->openPresetFile(path);
+
+    QVERIFY(f.window->isVisible());
+    if (question) {
+        QVERIFY(question->answered);
+        QCOMPARE(question->text, QStringLiteral("Do you want to save your changes?\n"));
+        QCOMPARE(question->buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    }
+    QCOMPARE(QFile::exists(saved), answer == int(QMessageBox::Yes));
+    QCOMPARE(db->pressedKey1(2), opened ? 27 : 30);
+    QCOMPARE(f.window->windowTitle(),
+             opened ? QStringLiteral("night.kwp - Novalt Keyweave") : QStringLiteral("Novalt Keyweave"));
+    QCOMPARE(db->isModified(), !opened);
+
+    // A file that is not there says so and changes nothing.
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    f.window->openPresetFile(workDir.path() + QStringLiteral("/gone.kwp"));
+    QVERIFY(box->answered);
+    QCOMPARE(box->title, QStringLiteral("Read error"));
+    QVERIFY(box->text.contains(QLatin1String("gone.kwp")));
+    QCOMPARE(db->pressedKey1(2), opened ? 27 : 30);
+}
+
+void tst_MainWindow::endingBySignalOrSessionWritesTheSettings()
+{
+    // A termination signal or the session's end quits the event loop with no close event: the
+    // settings changed since are written all the same, and held keys let go, once.
+    {
+        FakeHidApi::setConsoleAttached(true);
+        Fixture f;
+        f.child<QPushButton>("pushButton")->click();
+        CDatabase* db = f.window->mappingDatabase();
+        db->setPressedKey1(3, 0);
+        db->setPressedOrder(true, 0); // "Release -> Press": leaves L_Ctrl down
+        f.window->keystroke_source_pressed(0);
+        f.keys->events.clear();
+        f.child<QAction>("actionAuto_Connect")->setChecked(true);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(QSettings().value(QStringLiteral("AutoConnect")).toBool(), true);
+        QCOMPARE(f.keys->toString(), QStringLiteral("up A2"));
+    }
+    writeSettings({});
+    {
+        // The session manager asks to save first; closing the window then must not refuse, which
+        // would cancel the logout.
+        Fixture f;
+        f.window->show();
+        f.window->presetManager()->setPresetDir(QStringLiteral("/shows"));
+        f.window->prepareForSessionEnd();
+        QCOMPARE(QSettings().value(QStringLiteral("PresetDir")).toString(), QStringLiteral("/shows"));
+        QSignalSpy ending(f.window.get(), &MainWindow::applicationEnding);
+        QVERIFY(f.window->close());
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(ending.count(), 0);
+    }
+}
+
+void tst_MainWindow::startWithTheDesktopSession()
+{
+    const QString entry = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/autostart/keyweave.desktop");
+    QFile::remove(entry);
+    {
+        Fixture f;
+        auto* action = f.child<QAction>("actionStartWithSession");
+        QVERIFY(f.child<QMenu>("menuSettings")->actions().contains(action));
+        QCOMPARE(action->text(), QStringLiteral("Start with the desktop session"));
+        QVERIFY(action->isCheckable());
+        QVERIFY(!action->isChecked());
+        action->trigger();
+        QVERIFY(QFile::exists(entry));
+    }
+    {
+        // The entry is the record: the next start shows the choice.
+        Fixture f;
+        auto* action = f.child<QAction>("actionStartWithSession");
+        QVERIFY(action->isChecked());
+        action->trigger();
+        QVERIFY(!QFile::exists(entry));
+    }
+    {
+        // Where the entry cannot be written the user is told, and the action stays off.
+        const QString folder = QFileInfo(entry).absolutePath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Fixture f;
+        auto* action = f.child<QAction>("actionStartWithSession");
+        const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+        action->trigger();
+        QVERIFY(box->answered);
+        QCOMPARE(box->icon, QMessageBox::Warning);
+        QVERIFY(!action->isChecked());
+        QVERIFY(QFile::remove(folder));
+    }
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -528,10 +528,19 @@ private slots:
     void exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings();
     void terminationSignalEndsTheProgramCleanly_data();
     void terminationSignalEndsTheProgramCleanly();
+    void secondStartHandsItsPresetFileToTheRunningProgram();
+    void twoStartsAtOnceLeaveOneAndACrashLeavesNoObstacle();
+    void sigtermWritesTheSettingsAndLetsGoOfHeldKeys();
+    void withoutTrayTheWindowIsShownAndTheTrayMayComeLater();
 
 private:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs);
     void prepareSettings(bool autoConnect);
+    bool startTrayHost();
+    void stopTrayHost();
+    // Starts the program in `workingDirectory` (the default: a folder of the test's own) with
+    // `arguments`, the test's settings, runtime folder and simulated console.
+    std::unique_ptr<QProcess> launch(const QStringList& arguments = {}, const QString& workingDirectory = {});
     void startKeyweave();
     void startRunning();
     XWindow waitForTrayIcon();
@@ -558,14 +567,27 @@ void tst_EndToEnd::initTestCase()
     const QString problem = m_x.open();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
+    if (!m_x.trayHostRunning())
+        QVERIFY(startTrayHost());
+}
+
+bool tst_EndToEnd::startTrayHost()
+{
     m_trayHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_trayHost.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "request",
                                                 "--heighttype", "pixel", "--height", "32"});
-    QVERIFY2(m_trayHost.waitForStarted(), "cannot start the tray host trayer (Debian package \"trayer\")");
-    QVERIFY2(waitUntil([this] { return m_x.trayHostRunning(); }), "trayer did not become the tray host");
+    if (!m_trayHost.waitForStarted()) {
+        qWarning("cannot start the tray host trayer (Debian package \"trayer\")");
+        return false;
+    }
+    if (!waitUntil([this] { return m_x.trayHostRunning(); })) {
+        qWarning("trayer did not become the tray host");
+        return false;
+    }
+    return true;
 }
 
-void tst_EndToEnd::cleanupTestCase()
+void tst_EndToEnd::stopTrayHost()
 {
     if (m_trayHost.state() != QProcess::NotRunning) {
         m_trayHost.terminate();
@@ -573,6 +595,11 @@ void tst_EndToEnd::cleanupTestCase()
             m_trayHost.kill();
         m_trayHost.waitForFinished(3000);
     }
+}
+
+void tst_EndToEnd::cleanupTestCase()
+{
+    stopTrayHost();
     m_x.close();
 }
 
@@ -583,6 +610,9 @@ void tst_EndToEnd::init()
     m_console = std::make_unique<ConsoleControl>();
     const QString problem = m_console->setUp(m_home->filePath(QStringLiteral("console")));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // A test that stopped the tray host and failed before it came back leaves none.
+    if (!m_x.trayHostRunning())
+        QVERIFY(startTrayHost());
     m_x.releaseAllKeys();
     m_x.focusRecorder();
     QVERIFY2(waitUntil([this] { return m_x.recorderHasFocus(); }), "the recorder window did not get the focus");
@@ -656,16 +686,27 @@ void tst_EndToEnd::prepareSettings(bool autoConnect)
 
 void tst_EndToEnd::startKeyweave()
 {
-    const QString work = m_home->filePath(QStringLiteral("work"));
+    m_keyweave = launch();
+    if (QTest::currentTestFailed())
+        return;
+    const QString loaded = QStringLiteral("loaded %1").arg(m_keyweave->processId());
+    QVERIFY2(waitUntil([this, loaded] { return m_console->log().contains(loaded); }, kStartTimeoutMs),
+             "the simulated console was not loaded into keyweave");
+}
+
+std::unique_ptr<QProcess> tst_EndToEnd::launch(const QStringList& arguments, const QString& workingDirectory)
+{
+    const QString work = workingDirectory.isEmpty() ? m_home->filePath(QStringLiteral("work")) : workingDirectory;
     const QString runtime = m_home->filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkpath(work));
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QDir().mkpath(work);
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_home->filePath(QStringLiteral("data-dirs")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Nothing here draws with OpenGL; without it no Mesa driver is loaded, whose allocations a
@@ -689,15 +730,14 @@ void tst_EndToEnd::startKeyweave()
         asanOptions += QLatin1Char(':');
     env.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions + QStringLiteral("strict_string_checks=0"));
 
-    m_keyweave = std::make_unique<QProcess>();
-    m_keyweave->setProcessEnvironment(env);
-    m_keyweave->setWorkingDirectory(work);
-    m_keyweave->setProcessChannelMode(QProcess::MergedChannels);
-    m_keyweave->start(QStringLiteral(KEYWEAVE_PROGRAM), QStringList());
-    QVERIFY2(m_keyweave->waitForStarted(), qPrintable(m_keyweave->errorString()));
-    const QString loaded = QStringLiteral("loaded %1").arg(m_keyweave->processId());
-    QVERIFY2(waitUntil([this, loaded] { return m_console->log().contains(loaded); }, kStartTimeoutMs),
-             "the simulated console was not loaded into keyweave");
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(work);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QStringLiteral(KEYWEAVE_PROGRAM), arguments);
+    if (!process->waitForStarted())
+        QTest::qFail(qPrintable(process->errorString()), __FILE__, __LINE__);
+    return process;
 }
 
 // Start-up with Auto Connect and the start-up preset, a console attached that answers the
@@ -1075,6 +1115,151 @@ void tst_EndToEnd::terminationSignalEndsTheProgramCleanly()
     const QStringList node = m_console->nodeEvents();
     QCOMPARE(node.mid(node.size() - 2), (QStringList{QStringLiteral("write ") + kAllLedsOff, "close"}));
     QCOMPARE(m_console->log().value(m_console->log().size() - 1), QStringLiteral("exit"));
+}
+
+void tst_EndToEnd::secondStartHandsItsPresetFileToTheRunningProgram()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForTrayIcon().id != 0, "no tray icon in the tray host");
+
+    // Started from another folder with a path relative to it, as a file manager or a shell does.
+    const QString elsewhere = m_home->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::copy(m_presetPath, elsewhere + QStringLiteral("/night show.kwp")));
+    const std::unique_ptr<QProcess> second = launch({QStringLiteral("night show.kwp")}, elsewhere);
+    QVERIFY2(second->waitForFinished(kStartTimeoutMs), "the second start did not end");
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+
+    // The running program opened the file and showed itself; the console was opened once only.
+    QVERIFY2(waitUntil([this] {
+                 const QVector<XWindow> shown = shownWindows();
+                 return shown.size() == 1 && shown.first().title == QLatin1String("night show.kwp - Novalt Keyweave");
+             }),
+             "the running program did not open the handed-over preset");
+    QCOMPARE(m_console->log().filter(QStringLiteral("open-node nonblocking")).size(), 1);
+    // It goes on typing, once per event, into whatever has the focus.
+    m_x.focusRecorder();
+    QVERIFY(waitUntil([this] { return m_x.recorderHasFocus(); }));
+    m_x.clearKeys();
+    QCOMPARE(typeThrough({}), endMarkKeys());
+}
+
+void tst_EndToEnd::twoStartsAtOnceLeaveOneAndACrashLeavesNoObstacle()
+{
+    prepareSettings(false);
+    if (QTest::currentTestFailed())
+        return;
+    std::unique_ptr<QProcess> first = launch();
+    std::unique_ptr<QProcess> second = launch();
+    QVERIFY(waitUntil([&] { return first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning; },
+                      kStartTimeoutMs));
+    QTest::qWait(500);
+    std::unique_ptr<QProcess>& ended = first->state() == QProcess::NotRunning ? first : second;
+    std::unique_ptr<QProcess>& running = first->state() == QProcess::NotRunning ? second : first;
+    QCOMPARE(running->state(), QProcess::Running);
+    QCOMPARE(ended->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ended->exitCode(), 0);
+
+    // Killed outright, the program leaves its lock and its socket behind; the next start runs.
+    running->kill();
+    QVERIFY(running->waitForFinished(kTimeoutMs));
+    QVERIFY(QFile::exists(m_home->filePath(QStringLiteral("runtime/keyweave.lock"))));
+    startKeyweave();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitForTrayIcon().id != 0, "the start after a crash does not run");
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
+}
+
+void tst_EndToEnd::sigtermWritesTheSettingsAndLetsGoOfHeldKeys()
+{
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+    // Switch 5 holds L_Ctrl and R_Shift down until it is released, which never comes.
+    QVERIFY(m_console->send(m_console->switchPressed(5)));
+    QVERIFY(waitUntil([this] { return m_x.keysDown().size() == 2; }));
+    m_x.clearKeys();
+    // Only the ending may write the settings now.
+    QVERIFY(QFile::remove(settingsFile()));
+
+    m_keyweave->terminate(); // SIGTERM, as at logout
+    QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end on SIGTERM");
+    QCOMPARE(m_keyweave->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_keyweave->exitCode(), 0);
+
+    QVERIFY2(QFile::exists(settingsFile()), "SIGTERM did not write the settings");
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("StartupPreset")).toString(), m_presetPath);
+    QCOMPARE(settings.value(QStringLiteral("AutoConnect")).toBool(), true);
+    QVERIFY(waitUntil([this] { return m_x.keys().size() == 2; }));
+    QCOMPARE(m_x.keys(), (QStringList{"release Shift_R", "release Control_L"}));
+    QCOMPARE(m_x.keysDown(), QStringList());
+}
+
+void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
+{
+    if (m_trayHost.state() != QProcess::Running)
+        QSKIP("the tray host was not started by this test, so it cannot be stopped");
+    stopTrayHost();
+    QVERIFY(waitUntil([this] { return !m_x.trayHostRunning(); }));
+    prepareSettings(false);
+    if (QTest::currentTestFailed())
+        return;
+    startKeyweave();
+    if (QTest::currentTestFailed())
+        return;
+
+    // No tray: the window is the way in, and its close button does not hide it.
+    XWindow window;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     const QVector<XWindow> shown = shownWindows();
+                     if (shown.size() == 1)
+                         window = shown.first();
+                     return shown.size() == 1;
+                 },
+                 kStartTimeoutMs),
+             "without a tray the window was not shown");
+    QCOMPARE(window.title, QStringLiteral("e2e.kwp - Novalt Keyweave"));
+    m_x.requestClose(window.id);
+    QTest::qWait(500);
+    QCOMPARE(shownWindows().size(), 1);
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
+
+    // A tray host starts: the icon appears, and the close button hides the window again.
+    QVERIFY(startTrayHost());
+    const XWindow icon = waitForTrayIcon();
+    QVERIFY2(icon.id != 0, "the icon did not appear in the tray that came later");
+    m_x.requestClose(window.id);
+    QVERIFY2(waitUntil([this] { return shownWindows().isEmpty(); }), "with the tray back, close did not hide");
+
+    // Exit from the File menu. The tray host may have moved the icon while it settled.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        m_x.click(waitForTrayIcon().rect.center(), Button1);
+        shown = waitUntil([&] { return shownWindows().size() == 1; }, 3000);
+    }
+    QVERIFY2(shown, "a click on the tray icon showed no window");
+    window = shownWindows().first();
+    m_x.click(window.rect.topLeft() + QPoint(14, 10), Button1);
+    XWindow menu;
+    QVERIFY2(waitUntil([&] {
+                 for (const XWindow& candidate : m_x.windowsOf(m_keyweave->processId())) {
+                     if (candidate.viewable && candidate.popupMenu) {
+                         menu = candidate;
+                         return true;
+                     }
+                 }
+                 return false;
+             }),
+             "the File menu did not open");
+    m_x.click(QPoint(menu.rect.center().x(), menu.rect.bottom() - 8), Button1); // its last item, "Exit"
+    QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
+    QCOMPARE(m_keyweave->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what Keyweave installs, twice: `cmake --install` into a scratch prefix, and the Debian
 # package that CPack builds, unpacked into a scratch root. Both must hold exactly the expected
-# files, with a desktop entry that starts Keyweave where its plugins are, and the manual page,
-# copyright and changelog as Debian wants them. lintian must find no error in the package.
+# files, with a valid desktop entry that opens preset files and a preset file type for it, and
+# the manual page, copyright and changelog as Debian wants them. lintian must find no error in
+# the package.
 #
 # usage: check-deb.sh <build dir> <source dir> <version> <udev rules dir> <cmake> <cpack>
 #   <udev rules dir> as configured (KEYWEAVE_UDEV_RULES_DIR): relative to the prefix, or absolute.
@@ -26,6 +27,7 @@ fail() {
 }
 
 icon_sizes=(16 32 48 64 128 256)
+preset_type=application/x-keyweave-preset
 
 # expected_files <prefix>: every file an install below <prefix> must hold, one absolute path a line.
 expected_files() {
@@ -36,6 +38,7 @@ expected_files() {
         echo "$prefix/share/keyweave/plugins/$(basename "$plugin")"
     done
     echo "$prefix/share/applications/keyweave.desktop"
+    echo "$prefix/share/mime/packages/keyweave.xml"
     for size in "${icon_sizes[@]}"; do
         echo "$prefix/share/icons/hicolor/${size}x$size/apps/keyweave.png"
     done
@@ -135,19 +138,29 @@ check_tree() {
         echo "note: desktop-file-validate not found (desktop-file-utils); only the keys are checked" >&2
     fi
     local key value
-    for key in Type=Application Exec=keyweave Icon=keyweave "Path=$prefix/share/keyweave"; do
+    for key in Type=Application "Exec=keyweave %f" Icon=keyweave "MimeType=$preset_type;"; do
         value=$(sed -n "s/^${key%%=*}=//p" "$desktop")
         [ "${key%%=*}=$value" = "$key" ] || fail "$what: desktop entry has ${key%%=*}=$value, expected $key"
     done
-    # What the program sees when started from the entry: "plugins" in its working directory.
-    local start_dir
-    start_dir=$(sed -n 's/^Path=//p' "$desktop")
-    compgen -G "$root$start_dir/plugins/*.xml" >/dev/null ||
-        fail "$what: no plugin files in plugins/ under the entry's working directory $start_dir"
+    # Keyweave finds its installed plugins itself: the entry must not tie it to a working directory.
+    ! grep -q '^Path=' "$desktop" || fail "$what: desktop entry sets Path="
+
+    # The preset file type: well-formed shared-mime-info XML naming *.kwp, the type of MimeType=.
+    local mime=$root$prefix/share/mime/packages/keyweave.xml
+    [ -f "$mime" ] || return 0
+    python3 - "$mime" "$preset_type" <<'PY' || fail "$what: share/mime/packages/keyweave.xml is not the preset type"
+import sys
+import xml.etree.ElementTree as ET
+ns = "{http://www.freedesktop.org/standards/shared-mime-info}"
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == ns + "mime-info", root.tag
+types = root.findall(ns + "mime-type")
+assert [t.get("type") for t in types] == [sys.argv[2]], [t.get("type") for t in types]
+assert [g.get("pattern") for g in types[0].findall(ns + "glob")] == ["*.kwp"]
+PY
 }
 
-# 1. cmake --install with a prefix of its own and a DESTDIR: the desktop entry must name the prefix
-# and nothing of the DESTDIR, as when a distribution stages an install.
+# 1. cmake --install with a prefix of its own and a DESTDIR, as when a distribution stages an install.
 stage=$work/stage
 prefix=/opt/keyweave-check
 DESTDIR=$stage "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {

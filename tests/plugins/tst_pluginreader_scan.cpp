@@ -17,6 +17,8 @@ private slots:
     void invalidFilesAreReportedInOrderAndSkipped();
     void missingDirectoryGivesEmptyResult();
     void directoryWithoutXmlFilesGivesEmptyResult();
+    void searchPathRunsFromWorkingDirectoryToSystemFolders();
+    void foldersReadAsOneListEarlierNamesHideLaterOnes();
 
 private:
     bool write(const QString& fileName, const QByteArray& contents) const;
@@ -109,6 +111,54 @@ void TestPluginReaderScan::directoryWithoutXmlFilesGivesEmptyResult()
 
     QVERIFY(scan.pluginFiles.isEmpty());
     QVERIFY(scan.problems.isEmpty());
+}
+
+void TestPluginReaderScan::searchPathRunsFromWorkingDirectoryToSystemFolders()
+{
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", "/home/dj/.local/share");
+    qputenv("XDG_DATA_DIRS", "/usr/local/share/:/usr/share:/home/dj/.local/share");
+
+    const QStringList path = PluginReader::pluginSearchPath();
+
+    qputenv("XDG_DATA_HOME", home);
+    qputenv("XDG_DATA_DIRS", dirs);
+    // The working directory's "plugins" stays relative: it is resolved when the scan runs.
+    QCOMPARE(path, (QStringList{"plugins", "/home/dj/.local/share/keyweave/plugins",
+                                "/usr/local/share/keyweave/plugins", "/usr/share/keyweave/plugins"}));
+}
+
+void TestPluginReaderScan::foldersReadAsOneListEarlierNamesHideLaterOnes()
+{
+    QByteArray broken = PluginFixtures::studioPlayer();
+    broken.replace("<nfunctions>3</nfunctions>", "<nfunctions>4</nfunctions>");
+    const QString user = workDir.filePath(QStringLiteral("user"));
+    const QString system = workDir.filePath(QStringLiteral("system"));
+    auto put = [](const QString& folder, const char* name, const QByteArray& contents) {
+        return QDir().mkpath(folder) &&
+               PluginFixtures::writeFile(QDir(folder).filePath(QString::fromLatin1(name)), contents);
+    };
+    QVERIFY(put(plugins.path(), "b.xml", PluginFixtures::studioPlayer()));
+    QVERIFY(put(user, "a.xml", PluginFixtures::studioPlayer()));
+    QVERIFY(put(user, "b.xml", broken));   // hidden by the working directory's b.xml
+    QVERIFY(put(user, "E.xml", broken));   // hides the system's valid one, and is reported
+    QVERIFY(put(system, "a.xml", broken)); // hidden by the user's a.xml
+    QVERIFY(put(system, "C.xml", PluginFixtures::studioPlayer()));
+    QVERIFY(put(system, "d.xml", broken));
+    QVERIFY(put(system, "E.xml", PluginFixtures::studioPlayer()));
+    QVERIFY(put(system, "e.xml", PluginFixtures::studioPlayer())); // another name than E.xml
+
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectories(
+        {plugins.path(), user, workDir.filePath(QStringLiteral("not-there")), system});
+
+    QCOMPARE(fileNames(scan.pluginFiles), (QStringList{"a.xml", "b.xml", "C.xml", "e.xml"}));
+    QCOMPARE(scan.pluginFiles.at(0).file.absolutePath(), user);
+    QCOMPARE(scan.pluginFiles.at(1).file.absolutePath(), plugins.absolutePath());
+    QCOMPARE(scan.pluginFiles.at(2).file.absolutePath(), system);
+    QCOMPARE(scan.problems.size(), 2);
+    QCOMPARE(scan.problems.at(0).file.absoluteFilePath(), system + QStringLiteral("/d.xml"));
+    QCOMPARE(scan.problems.at(1).file.absoluteFilePath(), user + QStringLiteral("/E.xml"));
 }
 
 QTEST_GUILESS_MAIN(TestPluginReaderScan)

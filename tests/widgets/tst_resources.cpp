@@ -38,14 +38,17 @@ struct Picture
     QSize size;
 };
 
+// Each picture at the size it is shown (the program decodes them all while it starts): the
+// control module as the 151 x 541 label fits it, the logo in its 211 x 41 label, the connection
+// picture in its 32 x 32 label, the tray icons at twice a tray's 24 pixels.
 const Picture kPictures[] = {
     {":/resources/png/EmptyBackground.png", {1024, 580}},
-    {":/resources/png/Kaldeno_knob_numbers.jpg", {880, 4192}},
-    {":/resources/png/logo.png", {1552, 298}},
-    {":/resources/png/image002.png", {256, 256}},
-    {":/resources/png/image004.png", {256, 256}},
-    {":/resources/png/kaldeno_offline.png", {256, 256}},
-    {":/resources/png/kaldeno_online.png", {256, 256}},
+    {":/resources/png/Kaldeno_knob_numbers.jpg", {113, 541}},
+    {":/resources/png/logo.png", {211, 41}},
+    {":/resources/png/image002.png", {32, 32}},
+    {":/resources/png/image004.png", {32, 32}},
+    {":/resources/png/kaldeno_offline.png", {48, 48}},
+    {":/resources/png/kaldeno_online.png", {48, 48}},
     {":/resources/png/Switches/no_effect/31x31/image001.png", {31, 31}},
     {":/resources/png/Switches/no_effect/31x31/image006a.png", {31, 31}},
     {":/resources/png/faderstart_klein_6.png", {23, 54}},

@@ -1,0 +1,117 @@
+#include "app/commandline.h"
+
+#include "config-keyweave.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace CommandLine {
+
+namespace {
+
+const QString kOpenKey = QStringLiteral("open");
+
+bool isHelp(const QString& argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h") || argument == QLatin1String("-?");
+}
+
+bool isVersion(const QString& argument)
+{
+    return argument == QLatin1String("--version") || argument == QLatin1String("-v");
+}
+
+Request failure(const QString& error)
+{
+    Request request;
+    request.action = Request::Action::Fail;
+    request.error = error;
+    return request;
+}
+
+} // namespace
+
+Request parse(const QStringList& arguments, const QString& workingDirectory)
+{
+    const QStringList given(arguments.mid(1));
+    const int endOfOptions = given.indexOf(QStringLiteral("--"));
+    const QStringList options = endOfOptions < 0 ? given : QStringList(given.mid(0, endOfOptions));
+    for (const QString& argument : options) {
+        Request request;
+        if (isHelp(argument)) {
+            request.action = Request::Action::ShowHelp;
+            return request;
+        }
+        if (isVersion(argument)) {
+            request.action = Request::Action::ShowVersion;
+            return request;
+        }
+    }
+
+    QStringList files;
+    for (int i = 0; i < given.size(); ++i) {
+        const QString& argument = given.at(i);
+        if (i == endOfOptions)
+            continue;
+        if (i < endOfOptions || endOfOptions < 0) {
+            if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
+                return failure(QStringLiteral("unknown option '%1'").arg(argument));
+        }
+        files.append(argument);
+    }
+    if (files.size() > 1)
+        return failure(QStringLiteral("one preset file at a time, not %1").arg(files.size()));
+
+    Request request;
+    if (!files.isEmpty() && !files.first().isEmpty())
+        request.presetFile = QDir::cleanPath(QFileInfo(QDir(workingDirectory), files.first()).absoluteFilePath());
+    return request;
+}
+
+QString helpText(const QString& programName)
+{
+    return QStringLiteral("Usage: %1 [options] [preset.kwp]\n"
+                          "%2 %3: the broadcast console as a programmable keyboard for playout software.\n"
+                          "\n"
+                          "Runs in the system tray, or in a window where the desktop has no tray. One Keyweave\n"
+                          "runs per user session: started again, it hands its request to the running one (show\n"
+                          "the window, or open the preset file) and ends.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     Show this help and end.\n"
+                          "  -v, --version  Show the version and end.\n"
+                          "\n"
+                          "Arguments:\n"
+                          "  preset.kwp     Preset file to open, as File > Open does; unsaved changes are\n"
+                          "                 asked about first.\n")
+        .arg(programName, QString::fromLatin1(kKeyweaveApplicationName), QString::fromLatin1(kKeyweaveVersion));
+}
+
+QString versionText()
+{
+    return QString::fromLatin1(kKeyweaveApplicationName) + QLatin1Char(' ') + QString::fromLatin1(kKeyweaveVersion) +
+           QLatin1Char('\n');
+}
+
+QByteArray encode(const Request& request)
+{
+    QJsonObject object;
+    if (!request.presetFile.isEmpty())
+        object.insert(kOpenKey, request.presetFile);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+Request decode(const QByteArray& line)
+{
+    Request request;
+    const QJsonDocument document = QJsonDocument::fromJson(line.trimmed());
+    const QString file = document.object().value(kOpenKey).toString();
+    // Only an absolute path means the same file to both programs.
+    if (QDir::isAbsolutePath(file))
+        request.presetFile = file;
+    return request;
+}
+
+} // namespace CommandLine

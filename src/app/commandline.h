@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What one start of the program is asked to do, read from its arguments. A start that finds
+// Keyweave already running hands this request over instead of running a second console link,
+// so the request also has a wire form. Nothing here needs a display: --help and --version are
+// answered before any window system is contacted.
+namespace CommandLine {
+
+struct Request
+{
+    enum class Action
+    {
+        Run,         // run, or hand over to the running program: show the window, open `presetFile`
+        ShowHelp,    // print helpText() and end
+        ShowVersion, // print versionText() and end
+        Fail         // the arguments make no sense: print `error` and the usage line, end with status 2
+    };
+
+    Action action = Action::Run;
+    // The preset to open, as an absolute path; empty for a plain start.
+    QString presetFile;
+    QString error;
+};
+
+// `arguments` as the program got them, its own name first. Paths are made absolute against
+// `workingDirectory`, because the running program that may open them has a working directory of
+// its own. --help and --version win over everything else, so that they can be answered from the
+// raw arguments, before Qt has taken out the options it knows (-platform, -display, ...).
+Request parse(const QStringList& arguments, const QString& workingDirectory);
+
+QString helpText(const QString& programName);
+QString versionText();
+
+// The request as one line of text for the running program, and back. A line that cannot be read
+// gives a plain Run request: the running program then only shows its window.
+QByteArray encode(const Request& request);
+Request decode(const QByteArray& line);
+
+} // namespace CommandLine

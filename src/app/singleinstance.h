@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class SessionChannelServer;
+
+// Keeps Keyweave to one running program per user session: two programs on one console would type
+// every key twice. The first start becomes the primary: it holds a lock file for as long as it runs
+// and listens on the session channel beside it, both private to the user. A later start hands over
+// its request (one line of text) and ends. The lock decides between starts at the same moment; a
+// lock or socket left behind by a program that crashed is recognised as stale and taken over.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome
+    {
+        Primary,    // this program runs; requests of later starts arrive through requestReceived
+        HandedOver, // another Keyweave runs and has taken the request: end now
+        Failed      // neither: errorString() says why
+    };
+
+    // `directory` holds the lock file and the socket; it should be private to the user, as the
+    // session's runtime folder is.
+    explicit SingleInstance(const QString& directory, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the primary or hands `request` over. Another program that holds the lock but does not
+    // answer (it is starting or ending) is waited for up to `timeoutMs`.
+    Outcome start(const QByteArray& request, int timeoutMs = 10000);
+    QString errorString() const { return error; }
+
+    // The session's runtime folder ($XDG_RUNTIME_DIR on Linux).
+    static QString defaultDirectory();
+
+signals:
+    // A later start's request, delivered from the event loop once that start has been answered.
+    void requestReceived(const QByteArray& request);
+
+private:
+    QString socketPath;
+    QString lockPath;
+    QLockFile lock;
+    std::unique_ptr<SessionChannelServer> server;
+    QString error;
+};

@@ -1,0 +1,100 @@
+// What a start of the program is asked to do, and the request that a second start hands to the
+// running program.
+#include "app/commandline.h"
+
+#include <QDir>
+#include <QtTest>
+
+using Action = CommandLine::Request::Action;
+
+Q_DECLARE_METATYPE(Action)
+
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void helpAndVersionTexts();
+    void requestCrossesToTheRunningProgram_data();
+    void requestCrossesToTheRunningProgram();
+};
+
+void tst_CommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the program name
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("presetFile");
+
+    const QString work = QStringLiteral("/home/dj/shows");
+    QTest::newRow("plain start") << QStringList() << Action::Run << QString();
+    QTest::newRow("absolute preset") << QStringList{"/srv/presets/morning.kwp"} << Action::Run
+                                     << QStringLiteral("/srv/presets/morning.kwp");
+    // The running program has another working directory: the path must not depend on it.
+    QTest::newRow("relative preset") << QStringList{"late/night.kwp"} << Action::Run << work + "/late/night.kwp";
+    QTest::newRow("dot segments") << QStringList{"../x/./y.kwp"} << Action::Run << QStringLiteral("/home/dj/x/y.kwp");
+    QTest::newRow("name with blanks") << QStringList{"my show.kwp"} << Action::Run << work + "/my show.kwp";
+    QTest::newRow("file after --, starting with a dash")
+        << QStringList{"--", "-weird.kwp"} << Action::Run << work + "/-weird.kwp";
+    QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << QString();
+    QTest::newRow("-h beside a file") << QStringList{"a.kwp", "-h"} << Action::ShowHelp << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << QString();
+    QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << QString();
+    // Before Qt has taken its own options, an unknown one must not hide --help.
+    QTest::newRow("--help after a Qt option")
+        << QStringList{"-platform", "xcb", "--help"} << Action::ShowHelp << QString();
+    QTest::newRow("--help after -- is a file") << QStringList{"--", "--help"} << Action::Run << work + "/--help";
+    QTest::newRow("unknown option") << QStringList{"--tray"} << Action::Fail << QString();
+    QTest::newRow("two files") << QStringList{"a.kwp", "b.kwp"} << Action::Fail << QString();
+}
+
+void tst_CommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QString, presetFile);
+
+    const CommandLine::Request request =
+        CommandLine::parse(QStringList{"keyweave"} + arguments, QStringLiteral("/home/dj/shows"));
+    QCOMPARE(request.action, action);
+    QCOMPARE(request.presetFile, presetFile);
+    QCOMPARE(request.error.isEmpty(), action != Action::Fail);
+}
+
+void tst_CommandLine::helpAndVersionTexts()
+{
+    const QString help = CommandLine::helpText(QStringLiteral("keyweave"));
+    QVERIFY(help.startsWith(QLatin1String("Usage: keyweave [options] [preset.kwp]\n")));
+    for (const char* option : {"--help", "--version"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    QCOMPARE(CommandLine::versionText(), QStringLiteral("Novalt Keyweave 1.4\n"));
+}
+
+void tst_CommandLine::requestCrossesToTheRunningProgram_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("presetFile"); // what the running program is asked to open
+
+    CommandLine::Request open;
+    open.presetFile = QStringLiteral("/srv/Ünïcode show, \"quoted\".kwp");
+    QTest::newRow("open a preset") << CommandLine::encode(open) << open.presetFile;
+    QTest::newRow("show the window") << CommandLine::encode(CommandLine::Request()) << QString();
+    QTest::newRow("not a request") << QByteArray("hello") << QString();
+    QTest::newRow("relative path") << QByteArray("{\"open\":\"x.kwp\"}") << QString();
+    QTest::newRow("path of the wrong type") << QByteArray("{\"open\":17}") << QString();
+}
+
+void tst_CommandLine::requestCrossesToTheRunningProgram()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, presetFile);
+
+    QVERIFY2(!line.contains('\n'), "a request is one line");
+    const CommandLine::Request request = CommandLine::decode(line + '\n');
+    QCOMPARE(request.action, Action::Run);
+    QCOMPARE(request.presetFile, presetFile);
+}
+
+QTEST_GUILESS_MAIN(tst_CommandLine)
+#include "tst_commandline.moc"

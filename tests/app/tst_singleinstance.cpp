@@ -1,0 +1,135 @@
+// One Keyweave per session: the first start listens, a later one hands its request over; what a
+// crashed run leaves behind does not stand in the way.
+#include "app/singleinstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// The process id of a program that has just ended, which no process has any more.
+qint64 goneProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), QStringList());
+    process.waitForFinished();
+    return process.processId() != 0 ? process.processId() : 999999;
+}
+
+// A socket file that nobody listens on, as a program killed while it listened leaves it.
+bool leaveDeadSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
+} // namespace
+
+class tst_SingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void secondStartHandsItsRequestOver();
+    void leftoversOfACrashedRunAreTakenOver();
+    void socketIsPrivateToTheUser();
+    void unusableFolderFails();
+    void endedPrimaryMakesRoomForTheNext();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void tst_SingleInstance::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void tst_SingleInstance::secondStartHandsItsRequestOver()
+{
+    SingleInstance first(dir->path());
+    QCOMPARE(first.start("first"), SingleInstance::Outcome::Primary);
+    QSignalSpy received(&first, &SingleInstance::requestReceived);
+
+    // The second start waits for its answer, which the first gives from this thread's event loop.
+    const QString path = dir->path();
+    SingleInstance::Outcome outcome = SingleInstance::Outcome::Failed;
+    std::unique_ptr<QThread> second(QThread::create([&outcome, path]() {
+        SingleInstance instance(path);
+        outcome = instance.start("{\"open\":\"/a.kwp\"}", 5000);
+    }));
+    second->start();
+    QTRY_VERIFY(second->isFinished());
+    QCOMPARE(outcome, SingleInstance::Outcome::HandedOver);
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toByteArray(), QByteArray("{\"open\":\"/a.kwp\"}"));
+}
+
+void tst_SingleInstance::leftoversOfACrashedRunAreTakenOver()
+{
+    // The lock file of a program that has gone (QLockFile's layout: pid, program, host) and its
+    // socket, still on disk.
+    QFile lock(dir->filePath(QStringLiteral("keyweave.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(goneProcessId()) + "\nkeyweave\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    QVERIFY(leaveDeadSocket(dir->filePath(QStringLiteral("keyweave.socket"))));
+
+    SingleInstance next(dir->path());
+    QCOMPARE(next.start(QByteArray(), 2000), SingleInstance::Outcome::Primary);
+    QVERIFY2(next.errorString().isEmpty(), qPrintable(next.errorString()));
+}
+
+void tst_SingleInstance::socketIsPrivateToTheUser()
+{
+    SingleInstance first(dir->path());
+    QCOMPARE(first.start(QByteArray()), SingleInstance::Outcome::Primary);
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(dir->filePath(QStringLiteral("keyweave.socket"))).constData(), &info), 0);
+    QVERIFY(S_ISSOCK(info.st_mode));
+    QCOMPARE(info.st_mode & (S_IRWXG | S_IRWXO), 0u);
+}
+
+void tst_SingleInstance::unusableFolderFails()
+{
+    SingleInstance nowhere(dir->filePath(QStringLiteral("missing/folder")));
+    QCOMPARE(nowhere.start(QByteArray(), 200), SingleInstance::Outcome::Failed);
+    QVERIFY(!nowhere.errorString().isEmpty());
+}
+
+void tst_SingleInstance::endedPrimaryMakesRoomForTheNext()
+{
+    {
+        SingleInstance first(dir->path());
+        QCOMPARE(first.start(QByteArray()), SingleInstance::Outcome::Primary);
+    }
+    SingleInstance next(dir->path());
+    QCOMPARE(next.start(QByteArray(), 500), SingleInstance::Outcome::Primary);
+}
+
+QTEST_GUILESS_MAIN(tst_SingleInstance)
+#include "tst_singleinstance.moc"
