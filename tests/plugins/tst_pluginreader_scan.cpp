@@ -17,6 +17,8 @@ private slots:
     void invalidFilesAreReportedInOrderAndSkipped();
     void missingDirectoryGivesEmptyResult();
     void directoryWithoutXmlFilesGivesEmptyResult();
+    void folderThatCannotBeListedIsLogged_data();
+    void folderThatCannotBeListedIsLogged();
 
 private:
     bool write(const QString& fileName, const QByteArray& contents) const;
@@ -109,6 +111,45 @@ void TestPluginReaderScan::directoryWithoutXmlFilesGivesEmptyResult()
 
     QVERIFY(scan.pluginFiles.isEmpty());
     QVERIFY(scan.problems.isEmpty());
+}
+
+void TestPluginReaderScan::folderThatCannotBeListedIsLogged_data()
+{
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a file") << true << "is not a folder";
+    QTest::newRow("unreadable") << false << "cannot be read: permission denied";
+}
+
+// No box (a missing folder is no error either), but the log tells why no plugin appears.
+void TestPluginReaderScan::folderThatCannotBeListedIsLogged()
+{
+    QFETCH(bool, isFile);
+    QFETCH(QString, reason);
+
+    QVERIFY(write(QStringLiteral("a.xml"), PluginFixtures::studioPlayer()));
+    if (isFile) {
+        QVERIFY(plugins.removeRecursively());
+        QVERIFY(PluginFixtures::writeFile(plugins.path(), PluginFixtures::studioPlayer()));
+    } else {
+        QVERIFY(QFile::setPermissions(plugins.path(), QFileDevice::WriteOwner));
+        if (QFileInfo(plugins.path()).isReadable()) {
+            QFile::setPermissions(plugins.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("This user reads folders whatever their permissions say (root)");
+        }
+    }
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Plugin folder %1 %2").arg(plugins.absolutePath(), reason)));
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectory(plugins);
+
+    QFile::setPermissions(plugins.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(scan.pluginFiles.isEmpty());
+    QVERIFY(scan.problems.isEmpty());
+    if (isFile)
+        QVERIFY(QFile::remove(plugins.path()));
 }
 
 QTEST_GUILESS_MAIN(TestPluginReaderScan)
