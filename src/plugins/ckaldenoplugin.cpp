@@ -88,10 +88,6 @@ void CKaldenoPlugin::showPluginErrors(const QList<PluginReader::Problem>& proble
 {
     if (problems.isEmpty())
         return;
-    if (problems.size() == 1) {
-        showPluginError(problems.first().file, problems.first().message);
-        return;
-    }
     QStringList entries;
     for (const PluginReader::Problem& problem : problems)
         entries.append(entryText(problem.file, problem.message));

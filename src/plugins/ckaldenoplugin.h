@@ -48,9 +48,8 @@ public:
     // Modal critical box without parent: "Read error", "<file name>: invalid plugin file!\n\n<message>".
     static void showPluginError(const QFileInfo& file, const QString& message);
     // One box for all the invalid files of a scan, so that start-up waits for one click however
-    // many there are: the box of showPluginError() for a single file; for more, the first few
-    // entries in the box and every entry in its details, each in the same form, messages cut to a
-    // readable length.
+    // many there are: each file in the form of showPluginError(), its message cut to a readable
+    // length; the first few in the box, and all of them in its details when there are more.
     static void showPluginErrors(const QList<PluginReader::Problem>& problems);
 
 private:

@@ -60,48 +60,50 @@ bool isXmlSpace(QChar c)
 }
 
 // Position of the first start tag with more than kMaxAttributes attributes, -1 when there is none.
-// A start tag cannot hold a "<", so each one is read from its "<" as the grammar has it: a name,
-// then name="value" pairs. Anything else ends the count, since the parser stops with an error
-// there before it compares a single attribute. A tag-like text inside a comment is counted too,
-// which can only refuse a file, never let one through.
+// Neither a start tag nor any of its attribute values can hold a "<", so each tag is read from its
+// "<" up to the next one, as the grammar has it: a name, then name="value" pairs. Anything else
+// ends the count, since the parser stops with an error there before it compares a single
+// attribute. Text that looks like a tag inside a comment is counted too, which can only refuse a
+// file, never let one through; and no character is read for more than one tag.
 int crowdedStartTag(const QString& text)
 {
-    const int size = text.size();
-    for (int start = text.indexOf(QLatin1Char('<')); start >= 0; start = text.indexOf(QLatin1Char('<'), start + 1)) {
+    const auto isNameEnd = [](QChar c) {
+        return isXmlSpace(c) || c == QLatin1Char('=') || c == QLatin1Char('>') || c == QLatin1Char('/');
+    };
+    for (int start = text.indexOf(QLatin1Char('<')); start >= 0;) {
+        const int next = text.indexOf(QLatin1Char('<'), start + 1);
+        const int end = next < 0 ? text.size() : next;
         int i = start + 1;
-        if (i >= size || text.at(i) == QLatin1Char('!') || text.at(i) == QLatin1Char('?') ||
-            text.at(i) == QLatin1Char('/'))
-            continue;
-        int attributes = 0;
-        while (i < size && !isXmlSpace(text.at(i)) && text.at(i) != QLatin1Char('>') &&
-               text.at(i) != QLatin1Char('/') && text.at(i) != QLatin1Char('<'))
-            ++i; // the element name
-        for (;;) {
-            while (i < size && isXmlSpace(text.at(i)))
+        if (i < end && text.at(i) != QLatin1Char('!') && text.at(i) != QLatin1Char('?') &&
+            text.at(i) != QLatin1Char('/')) {
+            while (i < end && !isNameEnd(text.at(i)))
+                ++i; // the element name
+            for (int attributes = 0;; ++attributes) {
+                if (attributes > kMaxAttributes)
+                    return start;
+                while (i < end && isXmlSpace(text.at(i)))
+                    ++i;
+                const int name = i;
+                while (i < end && !isNameEnd(text.at(i)))
+                    ++i;
+                while (i < end && isXmlSpace(text.at(i)))
+                    ++i;
+                if (i == name || i >= end || text.at(i) != QLatin1Char('='))
+                    break;
                 ++i;
-            const int name = i;
-            while (i < size && !isXmlSpace(text.at(i)) && text.at(i) != QLatin1Char('=') &&
-                   text.at(i) != QLatin1Char('>') && text.at(i) != QLatin1Char('/') && text.at(i) != QLatin1Char('<'))
+                while (i < end && isXmlSpace(text.at(i)))
+                    ++i;
+                if (i >= end || (text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char('\'')))
+                    break;
+                const QChar quote = text.at(i);
+                for (++i; i < end && text.at(i) != quote;)
+                    ++i;
+                if (i >= end)
+                    break;
                 ++i;
-            if (i == name)
-                break;
-            while (i < size && isXmlSpace(text.at(i)))
-                ++i;
-            if (i >= size || text.at(i) != QLatin1Char('='))
-                break;
-            ++i;
-            while (i < size && isXmlSpace(text.at(i)))
-                ++i;
-            if (i >= size || (text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char('\'')))
-                break;
-            const int close = text.indexOf(text.at(i), i + 1);
-            if (close < 0)
-                break;
-            i = close + 1;
-            if (++attributes > kMaxAttributes)
-                return start;
+            }
         }
-        start = std::max(start, i - 1);
+        start = next;
     }
     return -1;
 }

@@ -181,6 +181,10 @@ void TestPluginReaderSafety::boundsOfAPlugin_data()
     QTest::newRow("40000 attributes") << pluginWith(QByteArray(), "n", crowded + "/>")
                                       << "^Error: Parse error at line 3, column 93: An element has more than 64 "
                                          "attributes\\.$";
+    // A quote that a comment leaves open must not carry the count past the tag that follows.
+    QTest::newRow("open quote in a comment before it")
+        << pluginWith(QByteArray(), "n", "<!-- <a x=' -->\n" + crowded + "/>")
+        << "^Error: Parse error at line 4, column 1: An element has more than 64 attributes\\.$";
     // Attribute-like text outside a tag is no attribute.
     QTest::newRow("text and comments with equals signs")
         << pluginWith("<!-- " + repeated("a='b' ", 100) + " -->", "a=" + repeated(" x='y'", 100)) << QString();
