@@ -148,16 +148,25 @@ Error tooLarge(qint64 size)
     return error;
 }
 
+// Whether the codec reads all of `bytes` as text. A character cut off at the end counts as
+// unreadable: decoded in one piece, as the reader does, it becomes U+FFFD too.
+bool decodes(const QByteArray& bytes, QTextCodec* codec)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
 // Which lines hold bytes the codec cannot read. Line ends are LF bytes in every encoding a
 // preset may be in, so each line decodes on its own.
 QList<int> undecodableLines(const QByteArray& bytes, QTextCodec* codec)
 {
     QList<int> lines;
+    if (decodes(bytes, codec))
+        return lines;
     const QList<QByteArray> byteLines = bytes.split('\n');
     for (int i = 0; i < byteLines.size(); ++i) {
-        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        codec->toUnicode(byteLines.at(i).constData(), byteLines.at(i).size(), &state);
-        if (state.invalidChars > 0)
+        if (!decodes(byteLines.at(i), codec))
             lines << i + 1;
     }
     return lines;
@@ -182,8 +191,7 @@ ReadResult parse(const QByteArray& bytes)
         return result;
     }
     QTextCodec* codec = QTextCodec::codecForLocale();
-    QTextCodec::ConverterState state;
-    const QStringList lines = splitLines(codec->toUnicode(bytes.constData(), bytes.size(), &state));
+    const QStringList lines = splitLines(codec->toUnicode(bytes));
     if (lines.size() != kLineCount) {
         Error error;
         error.kind = Error::Kind::WrongLineCount;
@@ -214,8 +222,7 @@ ReadResult parse(const QByteArray& bytes)
                                readAction(fields, kReleasedKeysField), fields.at(kReleasedDescriptionField)};
     }
     result.entries = entries;
-    if (state.invalidChars > 0)
-        result.undecodableLines = undecodableLines(bytes, codec);
+    result.undecodableLines = undecodableLines(bytes, codec);
     return result;
 }
 

@@ -316,11 +316,17 @@ void TestPresetFile::undecodableBytesAreNamedByLine()
     lines[2] = "2,1,0,0,0,Caf\xe9,0,0,0,0,";
     lines[20] = "20,1,0,0,0,ok,0,0,0,0,\xff\xfe";
     lines[21] = "21,1,0,0,0,Caf\xc3\xa9 \xef\xbf\xbd,0,0,0,0,"; // valid UTF-8, U+FFFD included
-    const PresetFile::ReadResult result = PresetFile::parse(joinLines(lines));
+
+    // The last line, without a line end, stops in the middle of a character.
+    lines[26] = "26,1,0,0,0,,0,0,0,0,Caf\xc3";
+    QByteArray bytes = joinLines(lines);
+    bytes.chop(1);
+    const PresetFile::ReadResult result = PresetFile::parse(bytes);
 
     QVERIFY(result.ok());
-    QCOMPARE(result.undecodableLines, (QList<int>{3, 21}));
+    QCOMPARE(result.undecodableLines, (QList<int>{3, 21, 27}));
     QCOMPARE(result.entries[2]->pressedDescription, QStringLiteral("Caf\uFFFD"));
+    QCOMPARE(result.entries[26]->releasedDescription, QStringLiteral("Caf\uFFFD"));
     QVERIFY(PresetFile::parse(joinLines(numberedLines())).undecodableLines.isEmpty());
 }
 
