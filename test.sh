@@ -2,22 +2,40 @@
 # Builds Keyweave and runs the whole test suite.
 #   ./test.sh             build in build/ and run every test
 #   ./test.sh --sanitize  the same in build-sanitize/ with AddressSanitizer and UBSan
+#   ./test.sh --fuzz [seconds]
+#                         builds the fuzz targets of fuzz/ with clang in build-fuzz/ and runs each
+#                         for that long (60 s unless given); stops at the first failing input
 # KEYWEAVE_WERROR=1 turns compiler warnings into errors (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 sanitize=0
-for arg in "$@"; do
-    case "$arg" in
+fuzz_seconds=
+while [ $# -gt 0 ]; do
+    case "$1" in
         --sanitize) sanitize=1 ;;
-        *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+        --fuzz)
+            fuzz_seconds=60
+            if [[ "${2:-}" =~ ^[0-9]+$ ]]; then
+                fuzz_seconds=$2
+                shift
+            fi
+            ;;
+        *) echo "usage: $0 [--sanitize | --fuzz [seconds]]" >&2; exit 2 ;;
     esac
+    shift
 done
 
 mapfile -t packages < <(grep -v '^\s*\(#\|$\)' scripts/build-deps.txt)
 bash scripts/ensure-packages.sh "${packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+if [ -n "$fuzz_seconds" ]; then
+    bash scripts/ensure-packages.sh clang libclang-rt-14-dev
+    exec bash scripts/fuzz.sh "$fuzz_seconds"
+fi
+
 werror=OFF
 [ "${KEYWEAVE_WERROR:-0}" = 1 ] && werror=ON
 if [ "$sanitize" -eq 1 ]; then

@@ -3,10 +3,12 @@
 #include "mapping/cdatabase.h"
 #include "mapping/presetfile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTextCodec>
 
 CPreset::CPreset(QObject* parent, CDatabase* mappingDatabase)
     : QObject(parent)
@@ -33,7 +35,9 @@ void CPreset::openPresetDialog()
     const QString filename = askFileName(FileDialogKind::Open);
     if (filename.isEmpty())
         return;
-    database->setModified(!openPreset(filename));
+    // A refused file changed nothing, so nothing new needs saving either.
+    if (readPreset(filename, true))
+        database->setModified(false);
 }
 
 bool CPreset::saveasPresetDialog()
@@ -60,14 +64,31 @@ bool CPreset::savePresetDialog()
 
 bool CPreset::openPreset(const QString& filename)
 {
+    return readPreset(filename, false);
+}
+
+bool CPreset::readPreset(const QString& filename, bool chosenByUser)
+{
     const PresetFile::ReadResult preset = PresetFile::read(filename);
     if (!preset.ok()) {
-        showError(*preset.error);
+        showError(*preset.error, chosenByUser);
         return false;
     }
     PresetFile::apply(preset.entries, *database);
     presetFileName = filename;
     emit sendFileName(filename);
+    if (!preset.undecodableLines.isEmpty()) {
+        QStringList lines;
+        for (const int line : preset.undecodableLines)
+            lines << QString::number(line);
+        QMessageBox::warning(
+            messageParent(), tr("Read error"),
+            tr("Preset file %1 was read, but line %2 holds bytes that are not %3 text.\nThey are shown as \uFFFD, "
+               "and saving the preset writes \uFFFD in their place.")
+                .arg(QDir::toNativeSeparators(filename), lines.join(QStringLiteral(", ")),
+                     QString::fromLatin1(QTextCodec::codecForLocale()->name())),
+            QMessageBox::Ok);
+    }
     return true;
 }
 
@@ -81,6 +102,19 @@ bool CPreset::savePreset(const QString& filename)
     }
     emit sendFileName(filename);
     database->setModified(false);
+    const QList<int> changed = PresetFile::changedBySaving(*database);
+    if (!changed.isEmpty()) {
+        QStringList names;
+        for (const int index : changed)
+            names << database->sourceName(index);
+        QMessageBox::warning(messageParent(), tr("Write error"),
+                             tr("Preset file %1 was saved, but these entries will read back changed from it:\n%2\n\n"
+                                "A description cannot keep a line break, text that %3 cannot hold, or a trailing "
+                                "backslash before a description with a comma.")
+                                 .arg(QDir::toNativeSeparators(filename), names.join(QStringLiteral(", ")),
+                                      QString::fromLatin1(QTextCodec::codecForLocale()->name())),
+                             QMessageBox::Ok);
+    }
     return true;
 }
 
@@ -135,14 +169,22 @@ QWidget* CPreset::messageParent() const
     return qobject_cast<QWidget*>(parent());
 }
 
-void CPreset::showError(const PresetFile::Error& error) const
+void CPreset::showError(const PresetFile::Error& error, bool chosenByUser) const
 {
     using Kind = PresetFile::Error::Kind;
     const QString file = QDir::toNativeSeparators(error.fileName);
     switch (error.kind) {
     case Kind::CannotOpen:
-        // No box: openPreset's false is the whole report, so a start-up preset that has gone
-        // away lets the program start quietly.
+        if (!chosenByUser) {
+            // No box: a start-up preset that has gone away lets the program start quietly.
+            qWarning().noquote() << "Cannot read preset file" << file << ":" << error.reason;
+            break;
+        }
+        Q_FALLTHROUGH();
+    case Kind::NotAFile:
+    case Kind::TooLarge:
+        QMessageBox::critical(messageParent(), tr("Read error"),
+                              tr("Error during reading preset file %1\n%2").arg(file, error.reason), QMessageBox::Ok);
         break;
     case Kind::WrongLineCount:
         QMessageBox::critical(messageParent(), tr("Read error"),

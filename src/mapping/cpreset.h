@@ -45,7 +45,8 @@ public:
     void setFileNamePrompt(FileNamePrompt prompt);
 
 public slots:
-    // Asks for a file and reads it; the mapping is then unmodified if it was read, modified if not.
+    // Asks for a file and reads it; the mapping is then unmodified if it was read. A file that was
+    // refused leaves the mapping and its modified flag as they were.
     void openPresetDialog();
     // Asks for a file name, makes it current and saves; false when cancelled or the save failed
     // (the current file then stays what it was).
@@ -54,10 +55,14 @@ public slots:
     // or the save failed.
     bool savePresetDialog();
     // Reads `filename` into the database. True when all 27 lines were good and applied; otherwise
-    // the database is untouched (an error box says why, unless the file could not be opened).
+    // the database is untouched and an error box says why, except when the file could not be
+    // opened: then only the log says so, which lets a start-up preset that has gone away pass
+    // quietly. Bytes that are not text in the local encoding are read as U+FFFD, and a box says
+    // so, since a save would then write other bytes.
     bool openPreset(const QString& filename);
     // Writes the database to `filename`. True when written; on failure an error box says so and the
-    // previous file, the title and the modified flag stay as they were.
+    // previous file, the title and the modified flag stay as they were. When some description
+    // cannot be stored exactly (see presetfile.h), the file is written and a box names the entries.
     bool savePreset(const QString& filename);
 
     bool LoadPresetAtStartup() const;
@@ -72,9 +77,11 @@ signals:
     void sendFileName(const QString& filename);
 
 private:
+    // openPreset() for a file the user chose, who is then told also why it could not be opened.
+    bool readPreset(const QString& filename, bool chosenByUser);
     QString askFileName(FileDialogKind kind) const;
     QWidget* messageParent() const;
-    void showError(const PresetFile::Error& error) const;
+    void showError(const PresetFile::Error& error, bool chosenByUser = true) const;
 
     QString presetFileName;
     CDatabase* database;

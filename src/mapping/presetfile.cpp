@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextCodec>
@@ -25,49 +27,36 @@ const char kLineEnd[] = "\r\n";
 const char kLineEnd[] = "\n";
 #endif
 
+// Only commas need escaping, and only they are: every other character is written as it stands, so
+// a line without a comma in its descriptions is exactly what the plain format writes. A line break
+// cannot be written at all (it would end the line) and becomes a space.
 QString escapeField(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar c : text) {
-        if (c == QLatin1Char('\\'))
-            escaped += QLatin1String("\\\\");
-        else if (c == QLatin1Char(','))
+        if (c == QLatin1Char(','))
             escaped += QLatin1String("\\,");
         else if (c == QLatin1Char('\n'))
-            escaped += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r'))
-            escaped += QLatin1String("\\r");
+            escaped += QLatin1Char(' ');
         else
             escaped += c;
     }
     return escaped;
 }
 
-// Splits at the commas that are not escaped and undoes the writer's escapes. Any other backslash
-// is kept as it stands: files written before commas were escaped may hold one in a description.
-QStringList splitFields(const QString& line)
+// Splits at the commas without a backslash before them; "\," becomes a comma. Any other backslash
+// stands for itself.
+QStringList splitEscaped(const QString& line)
 {
     QStringList fields;
     QString field;
     for (int i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < line.size()) {
-            const QChar next = line.at(i + 1);
-            QChar unescaped;
-            if (next == QLatin1Char('\\') || next == QLatin1Char(','))
-                unescaped = next;
-            else if (next == QLatin1Char('n'))
-                unescaped = QLatin1Char('\n');
-            else if (next == QLatin1Char('r'))
-                unescaped = QLatin1Char('\r');
-            if (!unescaped.isNull()) {
-                field += unescaped;
-                ++i;
-                continue;
-            }
-        }
-        if (c == QLatin1Char(',')) {
+        if (c == QLatin1Char('\\') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char(',')) {
+            field += QLatin1Char(',');
+            ++i;
+        } else if (c == QLatin1Char(',')) {
             fields << field;
             field.clear();
         } else {
@@ -76,6 +65,39 @@ QStringList splitFields(const QString& line)
     }
     fields << field;
     return fields;
+}
+
+// Whether `fields` are 11 whose number fields are written as the writer writes them: decimal
+// keys and an order of 0 or 1.
+bool writtenByWriter(const QStringList& fields)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
+    if (fields.size() != kFieldCount)
+        return false;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (i == kPressedDescriptionField || i == kReleasedDescriptionField)
+            continue;
+        if (!number.match(fields.at(i)).hasMatch())
+            return false;
+    }
+    const auto isOrder = [](const QString& field) {
+        return field == QLatin1String("0") || field == QLatin1String("1");
+    };
+    return isOrder(fields.at(kPressedKeysField + 3)) && isOrder(fields.at(kReleasedKeysField + 3));
+}
+
+// The fields of a line by the comma rule (see presetfile.h). A line that splits into 11 fields or
+// fewer at every comma, as every line of the plain format does unless a description held a comma,
+// is read that way. A longer one is read by its escapes only when that gives a line just as the
+// writer writes it; otherwise it is a plain line with a comma in a description, and it reads as
+// such: its fields after the eleventh are ignored.
+QStringList splitFields(const QString& line)
+{
+    const QStringList plain = line.split(QLatin1Char(','));
+    if (plain.size() <= kFieldCount)
+        return plain;
+    const QStringList escaped = splitEscaped(line);
+    return writtenByWriter(escaped) ? escaped : plain;
 }
 
 // The lines of a file as a line-reading loop sees them: LF or CR LF ends a line, and text after
@@ -116,6 +138,40 @@ QStringList actionFields(const KeyAction& action)
             QString::number(action.order)};
 }
 
+Error tooLarge(qint64 size)
+{
+    Error error;
+    error.kind = Error::Kind::TooLarge;
+    error.reason = QCoreApplication::translate("PresetFile", "The file holds %1 bytes; a preset file holds at most %2.")
+                       .arg(size)
+                       .arg(kMaxFileBytes);
+    return error;
+}
+
+// Whether the codec reads all of `bytes` as text. A character cut off at the end counts as
+// unreadable: decoded in one piece, as the reader does, it becomes U+FFFD too.
+bool decodes(const QByteArray& bytes, QTextCodec* codec)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// Which lines hold bytes the codec cannot read. Line ends are LF bytes in every encoding a
+// preset may be in, so each line decodes on its own.
+QList<int> undecodableLines(const QByteArray& bytes, QTextCodec* codec)
+{
+    QList<int> lines;
+    if (decodes(bytes, codec))
+        return lines;
+    const QList<QByteArray> byteLines = bytes.split('\n');
+    for (int i = 0; i < byteLines.size(); ++i) {
+        if (!decodes(byteLines.at(i), codec))
+            lines << i + 1;
+    }
+    return lines;
+}
+
 Error lineError(int line, const QString& reason)
 {
     Error error;
@@ -130,7 +186,12 @@ Error lineError(int line, const QString& reason)
 ReadResult parse(const QByteArray& bytes)
 {
     ReadResult result;
-    const QStringList lines = splitLines(QTextCodec::codecForLocale()->toUnicode(bytes));
+    if (bytes.size() > kMaxFileBytes) {
+        result.error = tooLarge(bytes.size());
+        return result;
+    }
+    QTextCodec* codec = QTextCodec::codecForLocale();
+    const QStringList lines = splitLines(codec->toUnicode(bytes));
     if (lines.size() != kLineCount) {
         Error error;
         error.kind = Error::Kind::WrongLineCount;
@@ -161,20 +222,41 @@ ReadResult parse(const QByteArray& bytes)
                                readAction(fields, kReleasedKeysField), fields.at(kReleasedDescriptionField)};
     }
     result.entries = entries;
+    result.undecodableLines = undecodableLines(bytes, codec);
     return result;
 }
 
 ReadResult read(const QString& fileName)
 {
-    QFile file(fileName);
     ReadResult result;
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(fileName);
+    QFile file(fileName);
+    // Opening a pipe blocks until someone writes to it, and a device such as /dev/zero never ends:
+    // only a regular file (or a link to one) is opened at all.
+    if (info.exists() && !info.isFile()) {
+        Error error;
+        error.kind = Error::Kind::NotAFile;
+        error.reason = info.isDir() ? QCoreApplication::translate("PresetFile", "This is a folder, not a file.")
+                                    : QCoreApplication::translate("PresetFile", "This is not a regular file.");
+        result.error = error;
+    } else if (info.size() > kMaxFileBytes) {
+        result.error = tooLarge(info.size());
+    } else if (!file.open(QIODevice::ReadOnly)) {
         Error error;
         error.kind = Error::Kind::CannotOpen;
         error.reason = file.errorString();
         result.error = error;
     } else {
-        result = parse(file.readAll());
+        // One byte more than allowed tells a file that grew since it was looked at.
+        const QByteArray bytes = file.read(kMaxFileBytes + 1);
+        if (file.error() != QFileDevice::NoError) {
+            Error error;
+            error.kind = Error::Kind::CannotOpen;
+            error.reason = file.errorString();
+            result.error = error;
+        } else {
+            result = parse(bytes);
+        }
     }
     if (result.error)
         result.error->fileName = fileName;
@@ -204,6 +286,22 @@ QByteArray toBytes(const CDatabase& database)
         text += fields.join(QLatin1Char(',')) + QLatin1String(kLineEnd);
     }
     return QTextCodec::codecForLocale()->fromUnicode(text);
+}
+
+QList<int> changedBySaving(const CDatabase& database)
+{
+    QList<int> changed;
+    const ReadResult back = parse(toBytes(database));
+    for (int i = 0; i < kLineCount; ++i) {
+        const std::optional<Entry>& entry = back.entries[i];
+        const bool same = entry && entry->pressed == database.pressedAction(i) &&
+                          entry->released == database.releasedAction(i) &&
+                          entry->pressedDescription == database.pressedDescription(i) &&
+                          entry->releasedDescription == database.releasedDescription(i);
+        if (!same)
+            changed << i;
+    }
+    return changed;
 }
 
 std::optional<Error> write(const CDatabase& database, const QString& fileName)

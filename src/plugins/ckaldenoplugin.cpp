@@ -1,8 +1,22 @@
 #include "plugins/ckaldenoplugin.h"
 
-#include "plugins/pluginreader.h"
-
 #include <QMessageBox>
+
+namespace {
+
+// Entries written out in the box itself; the rest are in its details.
+constexpr int kEntriesInText = 3;
+// A message can quote a whole function description; past this it is cut.
+constexpr int kMaxMessageLength = 400;
+
+QString entryText(const QFileInfo& file, const QString& message)
+{
+    const QString shown =
+        message.size() > kMaxMessageLength ? message.left(kMaxMessageLength) + QChar(0x2026) : message;
+    return file.fileName() + QStringLiteral(": invalid plugin file!\n\n") + shown;
+}
+
+} // namespace
 
 CKaldenoPlugin::CKaldenoPlugin(QObject* parent)
     : CKaldenoPlugin(parent, PluginReader::pluginSearchPath())
@@ -18,9 +32,8 @@ CKaldenoPlugin::CKaldenoPlugin(QObject* parent, const QStringList& directories)
 {
     const PluginReader::ScanResult scan = PluginReader::scanPluginDirectories(pluginDirectories);
     pluginFiles = scan.pluginFiles;
-    // Start-up waits here until the user has closed every box, as it waits for the scan itself.
-    for (const PluginReader::Problem& problem : scan.problems)
-        showPluginError(problem.file, problem.message);
+    // Start-up waits here until the user has closed the box, as it waits for the scan itself.
+    showPluginErrors(scan.problems);
 }
 
 bool CKaldenoPlugin::loadPluginFile(PluginFile& pluginFile) const
@@ -77,6 +90,24 @@ QStringList CKaldenoPlugin::functionDescriptions(const PluginFile& pluginFile)
 bool CKaldenoPlugin::findFunction(const PluginFile& pluginFile, const QString& description, PluginFunction& function)
 {
     return PluginReader::findFunction(pluginFile, description, function);
+}
+
+void CKaldenoPlugin::showPluginErrors(const QList<PluginReader::Problem>& problems)
+{
+    if (problems.isEmpty())
+        return;
+    QStringList entries;
+    for (const PluginReader::Problem& problem : problems)
+        entries.append(entryText(problem.file, problem.message));
+    QString text = entries.mid(0, kEntriesInText).join(QStringLiteral("\n\n"));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Read error"), QString(), QMessageBox::Ok);
+    if (entries.size() > kEntriesInText) {
+        text +=
+            QStringLiteral("\n\n%1 more invalid plugin files: see Show Details.").arg(entries.size() - kEntriesInText);
+        box.setDetailedText(entries.join(QStringLiteral("\n\n")));
+    }
+    box.setText(text);
+    box.exec();
 }
 
 void CKaldenoPlugin::showPluginError(const QFileInfo& file, const QString& message)

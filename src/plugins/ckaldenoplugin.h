@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/pluginfile.h"
+#include "plugins/pluginreader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,8 @@
 // The program's plugin reader: reads the playout plugin files once, when it is created, from the
 // folders of PluginReader::pluginSearchPath() ("plugins" under the current working directory
 // first, then where Keyweave is installed), as one list in name order ignoring case. The reading
-// and the plugin rules are PluginReader's; this class tells the user about each invalid file in a
-// "Read error" box and keeps the valid ones for the rest of the run. The queries are static
+// and the plugin rules are PluginReader's; this class tells the user about the invalid files in
+// one "Read error" box and keeps the valid ones for the rest of the run. The queries are static
 // because they only read a file the reader has already accepted.
 class CKaldenoPlugin : public QObject
 {
@@ -49,6 +50,10 @@ public:
 
     // Modal critical box without parent: "Read error", "<file name>: invalid plugin file!\n\n<message>".
     static void showPluginError(const QFileInfo& file, const QString& message);
+    // One box for all the invalid files of a scan, so that start-up waits for one click however
+    // many there are: each file in the form of showPluginError(), its message cut to a readable
+    // length; the first few in the box, and all of them in its details when there are more.
+    static void showPluginErrors(const QList<PluginReader::Problem>& problems);
 
 private:
     QStringList pluginDirectories;

@@ -2,8 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QHash>
-#include <QRegularExpression>
+#include <QPair>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -18,201 +17,38 @@ const QString kFunctionTag = QStringLiteral("function");
 const QString kDescriptionTag = QStringLiteral("description");
 const QString kKeystrokeTag = QStringLiteral("keystroke");
 
-// The parser refuses an entity reference that would expand to more characters than this, which
-// stops the nested "billion laughs" kind of file at its first reference.
-constexpr int kEntityExpansionLimit = 4096;
+// A plugin of a thousand functions is about 250 KB of plain elements; the bounds below leave real
+// plugins a wide margin and keep what a hostile or broken file can cost at start-up small. The
+// program waits for the plugin files before its window appears.
+constexpr qint64 kMaxFileBytes = PluginReader::kMaxFileBytes;
+// Elements, text, comments and processing instructions together. The document tree costs far more
+// per node than the file does, and the parser slows down the deeper elements nest.
+constexpr int kMaxNodes = 100000;
+constexpr int kMaxDepth = 32;
+// The parser compares every attribute of an element with every other one.
+constexpr int kMaxAttributes = 64;
 
-// What all entity references and DTD attribute defaults of one file may add to it together.
-// Plugin files are a few kilobytes of plain elements; this leaves them a wide margin.
-constexpr qint64 kExpansionBudget = 1 << 20;
-
-// ---- Expansion estimate -------------------------------------------------------------------------
-//
-// The parser's own limit holds each reference to a few thousand characters, but not their sum: a
-// file of a few hundred kilobytes that repeats a reference to one such entity, or that gives an
-// attribute a long default in its DTD and repeats the element, grows into hundreds of megabytes
-// while it is parsed, and the parser itself accepts it. Since the start-up of the program waits
-// for the plugin files, such a file is refused before it is parsed, on an upper bound worked out
-// from its raw text: every reference to a declared entity counts as the most it can expand to,
-// and every element as if it took every attribute default of the DTD.
-
-const QRegularExpression& entityDeclarationPattern()
+QString parseError(int line, int column, const QString& message)
 {
-    // Only entities with a literal value: external ones are never fetched and expand to nothing.
-    static const QRegularExpression pattern(
-        QStringLiteral("<!ENTITY\\s+(%\\s+)?([^\\s%&;<>\"']+)\\s+(?:\"([^\"]*)\"|'([^']*)')"));
-    return pattern;
+    return QStringLiteral("Error: Parse error at line ") + QString::number(line) + QStringLiteral(", ") +
+           QStringLiteral("column ") + QString::number(column) + QStringLiteral(": ") + message;
 }
 
-const QRegularExpression& attributeListPattern()
+QString tooLargeError(qint64 size)
 {
-    static const QRegularExpression pattern(QStringLiteral("<!ATTLIST(?:[^>\"']|\"[^\"]*\"|'[^']*')*>"));
-    return pattern;
+    return QStringLiteral("Error: File too large: %1 bytes; a plugin file holds at most %2 bytes.")
+        .arg(size)
+        .arg(kMaxFileBytes);
 }
 
-const QRegularExpression& quotedLiteralPattern()
+// The document's text. The encoding is decided here once, from a byte order mark or else from the
+// encoding that the XML declaration names, UTF-8 when it names none; the parser then reads this
+// text and nothing else, so every check below sees exactly what the parser sees.
+QString decodeDocument(const QByteArray& data)
 {
-    static const QRegularExpression pattern(QStringLiteral("\"([^\"]*)\"|'([^']*)'"));
-    return pattern;
-}
-
-// A general ("&name;") or parameter ("%name;") entity reference, or the start of markup.
-const QRegularExpression& referenceOrMarkupPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("([&%])([^\\s&%;<>\"'#]+);|<"));
-    return pattern;
-}
-
-const QRegularExpression& characterReferencePattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("&#(x[0-9a-fA-F]+|[0-9]+);"));
-    return pattern;
-}
-
-// Entity values have their character references replaced when they are declared, so a value may
-// spell markup as "&#60;" that takes effect once the entity is used.
-QString replaceCharacterReferences(const QString& text)
-{
-    if (!text.contains(QLatin1String("&#")))
-        return text;
-    QString result;
-    int copied = 0;
-    QRegularExpressionMatchIterator it = characterReferencePattern().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const QString digits = match.captured(1);
-        bool ok = false;
-        const uint code = digits.startsWith(QLatin1Char('x')) ? digits.mid(1).toUInt(&ok, 16) : digits.toUInt(&ok, 10);
-        result += text.midRef(copied, match.capturedStart() - copied);
-        if (ok && code <= 0x10FFFF) {
-            const uint character = code;
-            result += QString::fromUcs4(&character, 1);
-        } else {
-            result += match.captured();
-        }
-        copied = match.capturedEnd();
-    }
-    result += text.midRef(copied);
-    return result;
-}
-
-class ExpansionEstimate
-{
-public:
-    explicit ExpansionEstimate(const QString& text)
-    {
-        QStringList toScan{text};
-        while (!toScan.isEmpty()) {
-            const QString source = toScan.takeLast();
-            QRegularExpressionMatchIterator it = entityDeclarationPattern().globalMatch(source);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch match = it.next();
-                const QString key =
-                    (match.capturedLength(1) > 0 ? QStringLiteral("%") : QStringLiteral("&")) + match.captured(2);
-                const QString value =
-                    replaceCharacterReferences(match.capturedLength(3) > 0 ? match.captured(3) : match.captured(4));
-                // A name declared twice keeps its first value in XML; the longer one is the safe guess here.
-                if (!values.contains(key) || values.value(key).size() < value.size())
-                    values.insert(key, value);
-                // Declarations that a parameter entity brings along count as well.
-                toScan.append(value);
-            }
-            QRegularExpressionMatchIterator lists = attributeListPattern().globalMatch(source);
-            while (lists.hasNext())
-                attributeLists.append(lists.next().captured());
-        }
-        for (const QString& list : qAsConst(attributeLists)) {
-            QRegularExpressionMatchIterator it = quotedLiteralPattern().globalMatch(list);
-            while (it.hasNext()) {
-                const QRegularExpressionMatch match = it.next();
-                const QString literal = match.capturedLength(1) > 0 ? match.captured(1) : match.captured(2);
-                attributeDefaults = saturate(attributeDefaults + literal.size() + referencesIn(literal));
-            }
-        }
-    }
-
-    // Position in `text` at which the estimate passes the budget; -1 while it stays within it.
-    int overrunPosition(const QString& text)
-    {
-        if (values.isEmpty() && attributeDefaults == 0)
-            return -1;
-        qint64 total = 0;
-        QRegularExpressionMatchIterator it = referenceOrMarkupPattern().globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            if (match.capturedLength(1) > 0) {
-                // Each character an entity brings in may itself open an element with defaults.
-                total += perReference(match.captured(1) + match.captured(2)) * (1 + attributeDefaults);
-            } else {
-                total += attributeDefaults;
-            }
-            if (total > kExpansionBudget)
-                return match.capturedStart();
-        }
-        return -1;
-    }
-
-private:
-    static qint64 saturate(qint64 value) { return std::min(value, kExpansionBudget + 1); }
-
-    // The most one reference can add: a larger expansion makes the parser stop at the reference.
-    qint64 perReference(const QString& key)
-    {
-        if (!values.contains(key))
-            return 0;
-        return std::min<qint64>(expansion(key), kEntityExpansionLimit);
-    }
-
-    qint64 referencesIn(const QString& value)
-    {
-        qint64 added = 0;
-        QRegularExpressionMatchIterator it = referenceOrMarkupPattern().globalMatch(value);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            if (match.capturedLength(1) > 0)
-                added = saturate(added + perReference(match.captured(1) + match.captured(2)));
-        }
-        return added;
-    }
-
-    // Deeper chains of entities than this are not followed; they count as unbounded.
-    static constexpr int kMaxNesting = 64;
-
-    qint64 expansion(const QString& key, int depth = 0)
-    {
-        const auto known = expansions.constFind(key);
-        if (known != expansions.constEnd())
-            return *known;
-        if (depth > kMaxNesting)
-            return kExpansionBudget + 1;
-        // A reference cycle is refused by the parser; until then count it as unbounded.
-        expansions.insert(key, kExpansionBudget + 1);
-        const QString value = values.value(key);
-        qint64 length = value.size();
-        QRegularExpressionMatchIterator it = referenceOrMarkupPattern().globalMatch(value);
-        while (it.hasNext() && length <= kExpansionBudget) {
-            const QRegularExpressionMatch match = it.next();
-            const QString inner = match.captured(1) + match.captured(2);
-            if (match.capturedLength(1) > 0 && values.contains(inner))
-                length = saturate(length + expansion(inner, depth + 1));
-        }
-        expansions.insert(key, length);
-        return length;
-    }
-
-    QHash<QString, QString> values; // "&name" or "%name" -> replacement text
-    QHash<QString, qint64> expansions;
-    QStringList attributeLists;
-    qint64 attributeDefaults = 0; // characters every element may receive from the DTD
-};
-
-// The text as the parser will see it: the encoding is taken from the byte order mark or the XML
-// declaration, which is read before anything of the DTD.
-QString decodeAsParser(const QByteArray& data)
-{
+    QTextCodec* codec = nullptr;
     QXmlStreamReader declaration(data);
     declaration.readNext();
-    QTextCodec* codec = nullptr;
     if (!declaration.documentEncoding().isEmpty())
         codec = QTextCodec::codecForName(declaration.documentEncoding().toLatin1());
     if (codec == nullptr)
@@ -220,22 +56,115 @@ QString decodeAsParser(const QByteArray& data)
     return QTextCodec::codecForUtfText(data, codec)->toUnicode(data);
 }
 
-// Refuses a file whose entities and attribute defaults could expand beyond the budget; gives the
-// line and column (both from 1) of the reference where the estimate passes it.
-bool withinExpansionBudget(const QByteArray& data, int* line, int* column)
+bool isXmlSpace(QChar c)
 {
-    const QString text = decodeAsParser(data);
-    // Without such declarations nothing can expand: character references and the predefined
-    // entities only ever shorten the text.
-    if (!text.contains(QLatin1String("ENTITY")) && !text.contains(QLatin1String("ATTLIST")))
-        return true;
-    const int position = ExpansionEstimate(text).overrunPosition(text);
-    if (position < 0)
-        return true;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Position of the first start tag with more than kMaxAttributes attributes, -1 when there is none.
+// Neither a start tag nor any of its attribute values can hold a "<", so each tag is read from its
+// "<" up to the next one, as the grammar has it: a name, then name="value" pairs. Anything else
+// ends the count, since the parser stops with an error there before it compares a single
+// attribute. Text that looks like a tag inside a comment is counted too, which can only refuse a
+// file, never let one through; and no character is read for more than one tag.
+int crowdedStartTag(const QString& text)
+{
+    const auto isNameEnd = [](QChar c) {
+        return isXmlSpace(c) || c == QLatin1Char('=') || c == QLatin1Char('>') || c == QLatin1Char('/');
+    };
+    for (int start = text.indexOf(QLatin1Char('<')); start >= 0;) {
+        const int next = text.indexOf(QLatin1Char('<'), start + 1);
+        const int end = next < 0 ? text.size() : next;
+        int i = start + 1;
+        if (i < end && text.at(i) != QLatin1Char('!') && text.at(i) != QLatin1Char('?') &&
+            text.at(i) != QLatin1Char('/')) {
+            while (i < end && !isNameEnd(text.at(i)))
+                ++i; // the element name
+            for (int attributes = 0;; ++attributes) {
+                if (attributes > kMaxAttributes)
+                    return start;
+                while (i < end && isXmlSpace(text.at(i)))
+                    ++i;
+                const int name = i;
+                while (i < end && !isNameEnd(text.at(i)))
+                    ++i;
+                while (i < end && isXmlSpace(text.at(i)))
+                    ++i;
+                if (i == name || i >= end || text.at(i) != QLatin1Char('='))
+                    break;
+                ++i;
+                while (i < end && isXmlSpace(text.at(i)))
+                    ++i;
+                if (i >= end || (text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char('\'')))
+                    break;
+                const QChar quote = text.at(i);
+                for (++i; i < end && text.at(i) != quote;)
+                    ++i;
+                if (i >= end)
+                    break;
+                ++i;
+            }
+        }
+        start = next;
+    }
+    return -1;
+}
+
+// Line and column, both from 1, of a position in the text, as the parser counts them.
+QPair<int, int> lineAndColumn(const QString& text, int position)
+{
     const int lineStart = position > 0 ? text.lastIndexOf(QLatin1Char('\n'), position - 1) + 1 : 0;
-    *line = text.leftRef(position).count(QLatin1Char('\n')) + 1;
-    *column = position - lineStart + 1;
-    return false;
+    return {int(text.leftRef(position).count(QLatin1Char('\n'))) + 1, position - lineStart + 1};
+}
+
+// Reads the document once as a stream, without building anything, and gives the parse error that
+// refuses it; the empty text when it may be parsed into a document. The document type is judged
+// as the parser read it: declared entities (which could expand a small file into gigabytes) and
+// attribute lists (whose defaults the parser copies into every element of that name) are refused
+// when the DTD ends, before any of them is used. A plugin has no use for either. Entities are not
+// expanded even here: a reference to a declared entity that expands to anything is an error.
+QString streamProblem(const QString& text)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityExpansionLimit(0);
+    int nodes = 0;
+    int depth = 0;
+    QString problem;
+    while (problem.isEmpty() && !reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ATTLIST")))
+                problem = QStringLiteral("A plugin file may not declare entities or attribute lists.");
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth)
+                problem = QStringLiteral("Elements nest more than %1 deep.").arg(kMaxDepth);
+            ++nodes;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                ++nodes;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EntityReference:
+            ++nodes;
+            break;
+        default:
+            break;
+        }
+        if (problem.isEmpty() && nodes > kMaxNodes)
+            problem = QStringLiteral("The document holds more than %1 nodes.").arg(kMaxNodes);
+        if (!problem.isEmpty())
+            return parseError(int(reader.lineNumber()), int(reader.columnNumber()), problem);
+    }
+    if (reader.hasError())
+        return parseError(int(reader.lineNumber()), int(reader.columnNumber()), reader.errorString());
+    return QString();
 }
 
 // ---- Document helpers ---------------------------------------------------------------------------
@@ -308,44 +237,66 @@ namespace PluginReader {
 
 LoadResult loadPluginFile(const QFileInfo& file)
 {
-    LoadResult result;
-    result.pluginFile.file = file;
-
     QFile device(file.absoluteFilePath());
     if (!device.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qDebug().noquote() << "Cannot open plugin file" << device.fileName() << ":" << device.errorString();
+        LoadResult result;
+        result.pluginFile.file = file;
         result.status = LoadResult::Status::Unreadable;
         return result;
     }
-    const QByteArray data = device.readAll();
+    if (device.size() > kMaxFileBytes) {
+        LoadResult result;
+        result.pluginFile.file = file;
+        result.status = LoadResult::Status::Unparsable;
+        result.message = tooLargeError(device.size());
+        return result;
+    }
+    // One byte more than allowed tells a file that grew since it was opened.
+    const QByteArray data = device.read(kMaxFileBytes + 1);
     device.close();
+    return parsePluginData(data, file);
+}
 
+LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file)
+{
+    LoadResult result;
+    result.pluginFile.file = file;
+    result.status = LoadResult::Status::Unparsable;
+    if (data.size() > kMaxFileBytes) {
+        result.message = tooLargeError(data.size());
+        return result;
+    }
+
+    const QString text = decodeDocument(data);
+    const int crowded = crowdedStartTag(text);
+    if (crowded >= 0) {
+        const QPair<int, int> at = lineAndColumn(text, crowded);
+        result.message = parseError(at.first, at.second,
+                                    QStringLiteral("An element has more than %1 attributes.").arg(kMaxAttributes));
+        return result;
+    }
+    result.message = streamProblem(text);
+    if (!result.message.isEmpty())
+        return result;
+
+    // The stream reader resolves no external entity and fetches no DTD: the parse reads nothing but
+    // this file. It also leaves out text nodes of white space only while it keeps comments and
+    // processing instructions, which is what lets indentation pass the child position rules of a
+    // function and a comment in those places fail them.
     QDomDocument document;
     QString errorMessage;
     int errorLine = 0;
     int errorColumn = 0;
-    bool parsed = false;
-    if (!withinExpansionBudget(data, &errorLine, &errorColumn)) {
-        errorMessage = QStringLiteral("Entities and attribute defaults expand to more than %1 characters in total.")
-                           .arg(kExpansionBudget);
-    } else {
-        // The stream reader resolves no external entity and fetches no DTD: the parse reads
-        // nothing but this file. It also leaves out text nodes of white space only while it keeps
-        // comments and processing instructions, which is what lets indentation pass the child
-        // position rules of a function and a comment in those places fail them.
-        QXmlStreamReader reader(data);
-        reader.setNamespaceProcessing(false);
-        reader.setEntityExpansionLimit(kEntityExpansionLimit);
-        parsed = document.setContent(&reader, false, &errorMessage, &errorLine, &errorColumn);
-    }
-    if (!parsed) {
-        result.status = LoadResult::Status::Unparsable;
-        result.message = QStringLiteral("Error: Parse error at line ") + QString::number(errorLine) +
-                         QStringLiteral(", ") + QStringLiteral("column ") + QString::number(errorColumn) +
-                         QStringLiteral(": ") + errorMessage;
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    reader.setEntityExpansionLimit(0);
+    if (!document.setContent(&reader, false, &errorMessage, &errorLine, &errorColumn)) {
+        result.message = parseError(errorLine, errorColumn, errorMessage);
         return result;
     }
     result.status = LoadResult::Status::Loaded;
+    result.message.clear();
     result.pluginFile.document = document;
     return result;
 }
@@ -392,9 +343,20 @@ ScanResult scanPluginDirectories(const QStringList& directories)
     QFileInfoList entries;
     QSet<QString> seen;
     for (const QString& path : directories) {
-        QDir listing(path);
-        if (!listing.exists())
+        const QFileInfo folder(QDir(path).absolutePath());
+        if (!folder.exists())
             continue;
+        // Not an error the user must see (a missing folder is none either), but whoever wonders
+        // why no plugin appears finds the reason in the log.
+        if (!folder.isDir()) {
+            qWarning().noquote() << "Plugin folder" << folder.absoluteFilePath() << "is not a folder";
+            continue;
+        }
+        if (!folder.isReadable() || !folder.isExecutable()) {
+            qWarning().noquote() << "Plugin folder" << folder.absoluteFilePath() << "cannot be read: permission denied";
+            continue;
+        }
+        QDir listing(path);
         listing.setNameFilters({QStringLiteral("*.xml")});
         listing.setFilter(QDir::Files);
         for (const QFileInfo& entry : listing.entryInfoList()) {

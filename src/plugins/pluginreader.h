@@ -21,12 +21,13 @@ struct LoadResult
     {
         Loaded,     // `pluginFile.document` holds the parsed file
         Unreadable, // the file could not be opened: logged for debugging, nothing for the user
-        Unparsable  // not well-formed, or its entities could expand too far: `message` says where
+        Unparsable  // too large, not well-formed, or beyond what a plugin needs: `message` says why
     };
 
     Status status = Status::Unreadable;
     PluginFile pluginFile; // `file` is always set; `document` stays empty unless Loaded
-    // "Error: Parse error at line N, column M: <parser message>" when Unparsable, else empty.
+    // When Unparsable: "Error: Parse error at line N, column M: <reason>", or for a file larger than
+    // kMaxFileBytes, which is not read at all, "Error: File too large: ...". Else empty.
     QString message;
 
     bool isLoaded() const { return status == Status::Loaded; }
@@ -47,16 +48,26 @@ struct ScanResult
     QList<Problem> problems;
 };
 
+// Plugin files are read whole into memory; a larger one is refused unread.
+constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
 // Opens `file` and parses it, without namespace processing and without reading anything but the
 // file itself.
 LoadResult loadPluginFile(const QFileInfo& file);
+// Parses the contents of a plugin file as loadPluginFile() does once it has read them; `file` is
+// only carried into the result. The document is refused, before it is built, when it declares
+// entities or attribute lists, or when it holds more, or deeper nested, elements or more
+// attributes on one element than any plugin needs: then nothing of it grows beyond the size of
+// the text itself.
+LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file = QFileInfo());
 
 // Checks a loaded document against the plugin rules in their fixed order and returns the message
 // of the first broken rule; the empty text when the file is valid.
 QString validatePluginFile(const PluginFile& pluginFile);
 
 // Loads and validates every *.xml file of `directory` (plain files only, hidden ones skipped), in
-// name order ignoring case. A directory that does not exist gives an empty result.
+// name order ignoring case. A directory that does not exist gives an empty result; one that is a
+// file or cannot be read gives it too, with a warning in the log.
 ScanResult scanPluginDirectory(const QDir& directory);
 
 // The folders the program reads plugin files from, first to last: "plugins" under the working

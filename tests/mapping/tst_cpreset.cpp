@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,9 @@
 
 #include <memory>
 #include <optional>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -84,6 +88,10 @@ private slots:
     void badLineShowsReadErrorThroughOpenDialog();
     void missingFileIsReportedAsFailureSilently();
     void openDialog();
+    void refusedFileKeepsMappingAndModifiedFlag_data();
+    void refusedFileKeepsMappingAndModifiedFlag();
+    void undecodableBytesAreLoadedAndTold();
+    void saveTellsWhichDescriptionsDoNotSurvive();
     void failedSaveKeepsOldFileFlagAndTitle();
     void failedSaveAsKeepsCurrentFileName();
     void cancelledSaveDialogWritesNothing();
@@ -146,7 +154,9 @@ void TestCPreset::savePresetWritesAnnouncesAndClearsModified()
     db->setModified(true);
     updates->clear();
     const QString file = path(QStringLiteral("saved.kwp"));
+    const auto box = guardAgainstBox();
     QVERIFY(preset->savePreset(file));
+    QVERIFY(!box->answered);
 
     QCOMPARE(readBytes(file), PresetFile::toBytes(*db));
     QCOMPARE(fileNames->count(), 1);
@@ -193,8 +203,8 @@ void TestCPreset::wrongLineCountShowsReadError()
     QCOMPARE(preset->fileName(), QString());
 }
 
-// Through the open dialog, as the user does it: nothing of the file is applied, the error names
-// the file and the line, and the mapping counts as modified afterwards.
+// Through the open dialog, as the user does it: nothing of the file is applied and the error names
+// the file and the line.
 void TestCPreset::badLineShowsReadErrorThroughOpenDialog()
 {
     fillDistinct(*db);
@@ -225,7 +235,8 @@ void TestCPreset::badLineShowsReadErrorThroughOpenDialog()
     QCOMPARE(box->icon, QMessageBox::Critical);
     QCOMPARE(boxParent, window.get());
     QCOMPARE(mappingOf(*db), before);
-    QVERIFY(db->isModified());
+    // Nothing was loaded, so there is nothing new to save either.
+    QVERIFY(!db->isModified());
     QCOMPARE(fileNames->count(), 0);
     QCOMPARE(preset->fileName(), QString());
 }
@@ -235,6 +246,9 @@ void TestCPreset::missingFileIsReportedAsFailureSilently()
     fillDistinct(*db);
     const QByteArray before = mappingOf(*db);
     const auto box = guardAgainstBox();
+    // A start-up preset that has gone away: the program starts quietly, and the log says why.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Cannot read preset file .*missing\\.kwp : \\S")));
     QVERIFY(!preset->openPreset(path(QStringLiteral("missing.kwp"))));
     QVERIFY(!box->answered);
     QCOMPARE(mappingOf(*db), before);
@@ -266,6 +280,147 @@ void TestCPreset::openDialog()
                               << CPreset::FileDialogKind::Open << CPreset::FileDialogKind::Open);
     QCOMPARE(promptTitles.first(), QStringLiteral("Open Novalt Keyboard Preset"));
     QCOMPARE(promptFilters.first(), QStringLiteral("Files (*.kwp)"));
+}
+
+void TestCPreset::refusedFileKeepsMappingAndModifiedFlag_data()
+{
+    QTest::addColumn<QString>("name"); // what the user picks in the open dialog
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("modified");
+
+    QTest::newRow("line count, unmodified") << "count.kwp"
+                                            << "" << false;
+    QTest::newRow("line count, modified") << "count.kwp"
+                                          << "" << true;
+    QTest::newRow("bad line, modified") << "badline.kwp"
+                                        << "Line 3: entry index 27 is not between 0 and 26" << true;
+    QTest::newRow("folder") << "folder.kwp"
+                            << "This is a folder, not a file." << false;
+    QTest::newRow("huge file") << "huge.kwp"
+                               << "The file holds 209715200 bytes; a preset file holds at most 1048576." << true;
+    QTest::newRow("27 huge lines") << "hugelines.kwp"
+                                   << "The file holds 1049102 bytes; a preset file holds at most 1048576." << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("named pipe") << "pipe.kwp"
+                                << "This is not a regular file." << false;
+    QTest::newRow("endless device") << "/dev/zero"
+                                    << "This is not a regular file." << true;
+#endif
+    QTest::newRow("gone since it was chosen") << "missing.kwp"
+                                              << "No such file or directory" << false;
+    QTest::newRow("unreadable") << "unreadable.kwp"
+                                << "Permission denied" << false;
+}
+
+// Through the open dialog: whatever the user picks, a file that is refused is refused with a
+// "Read error" box saying why, and nothing changes: not the mapping, not its modified flag (so
+// Exit asks to save only what really changed), not the current file or the title.
+void TestCPreset::refusedFileKeepsMappingAndModifiedFlag()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QFETCH(bool, modified);
+
+    const QString file = QDir::isAbsolutePath(name) ? name : path(name);
+    QList<QByteArray> lines = numberedLines();
+    if (name == QLatin1String("count.kwp")) {
+        QVERIFY(writeBytes(file, joinLines(lines) + "\n"));
+    } else if (name == QLatin1String("badline.kwp")) {
+        lines[2] = "27,1,0,0,0,,0,0,0,0,";
+        QVERIFY(writeBytes(file, joinLines(lines)));
+    } else if (name == QLatin1String("folder.kwp")) {
+        QVERIFY(QDir(dir->path()).mkdir(name));
+    } else if (name == QLatin1String("huge.kwp")) {
+        QFile sparse(file);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(200 * 1024 * 1024));
+    } else if (name == QLatin1String("hugelines.kwp")) {
+        // 27 lines of good fields whose descriptions together pass the bound.
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i] = QByteArray::number(i) + ",1,0,0,0," + QByteArray(38835, 'd') + ",0,0,0,0,";
+        QVERIFY(writeBytes(file, joinLines(lines)));
+    } else if (name == QLatin1String("unreadable.kwp")) {
+        QVERIFY(writeBytes(file, joinLines(lines)));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        if (QFile(file).open(QIODevice::ReadOnly))
+            QSKIP("This user reads files whatever their permissions say (root)");
+    }
+#ifdef Q_OS_UNIX
+    if (name == QLatin1String("pipe.kwp"))
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+#endif
+
+    fillDistinct(*db);
+    db->setModified(modified);
+    const QByteArray before = mappingOf(*db);
+    promptAnswers << file;
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    preset->openPresetDialog();
+
+    QVERIFY(box->answered);
+    QCOMPARE(box->title, QStringLiteral("Read error"));
+    QCOMPARE(box->icon, QMessageBox::Critical);
+    if (name == QLatin1String("count.kwp"))
+        QCOMPARE(box->text, QStringLiteral("Error during reading preset file\nLinecount of file incorrect: 28"));
+    else
+        QCOMPARE(box->text,
+                 QStringLiteral("Error during reading preset file %1\n%2").arg(QDir::toNativeSeparators(file), reason));
+    QCOMPARE(mappingOf(*db), before);
+    QCOMPARE(db->isModified(), modified);
+    QCOMPARE(fileNames->count(), 0);
+    QCOMPARE(preset->fileName(), QString());
+}
+
+// A byte that is no text in the local encoding (here a Latin-1 "é" in a UTF-8 system) reads as
+// U+FFFD. The file is loaded, as it always was, but the user is told which lines, because saving
+// would write other bytes than the file holds.
+void TestCPreset::undecodableBytesAreLoadedAndTold()
+{
+    QList<QByteArray> lines = numberedLines();
+    lines[2] = "2,1,0,0,0,Caf\xe9,0,0,0,0,";
+    const QString file = path(QStringLiteral("latin1.kwp"));
+    QVERIFY(writeBytes(file, joinLines(lines)));
+    db->setModified(true);
+
+    promptAnswers << file;
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    preset->openPresetDialog();
+
+    QVERIFY(box->answered);
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QCOMPARE(box->title, QStringLiteral("Read error"));
+    QVERIFY2(
+        box->text.startsWith(QStringLiteral("Preset file %1 was read, but line 3 holds bytes that are not UTF-8 text.")
+                                 .arg(QDir::toNativeSeparators(file))),
+        qPrintable(box->text));
+    QCOMPARE(db->pressedDescription(2), QStringLiteral("Caf\uFFFD"));
+    QCOMPARE(db->pressedKey1(26), 27);
+    QVERIFY(!db->isModified());
+    QCOMPARE(preset->fileName(), file);
+}
+
+// The file is written whole, and the user learns which entries will not read back as they are.
+void TestCPreset::saveTellsWhichDescriptionsDoNotSurvive()
+{
+    fillDistinct(*db);
+    db->setPressedDescription(QStringLiteral("Play\nnext"), 3);
+    db->setReleasedDescription(QStringLiteral("Stop\n"), 20);
+    db->setModified(true);
+    const QString file = path(QStringLiteral("lossy.kwp"));
+
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    QVERIFY(preset->savePreset(file));
+
+    QVERIFY(box->answered);
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QCOMPARE(box->title, QStringLiteral("Write error"));
+    QVERIFY2(box->text.startsWith(
+                 QStringLiteral("Preset file %1 was saved, but these entries will read back changed from it:\n%2, %3\n")
+                     .arg(QDir::toNativeSeparators(file), db->sourceName(3), db->sourceName(20))),
+             qPrintable(box->text));
+    QCOMPARE(readBytes(file), PresetFile::toBytes(*db));
+    QVERIFY(!db->isModified());
+    QCOMPARE(fileNames->count(), 1);
 }
 
 // A save that cannot complete must not destroy the file it would replace. The name is one the

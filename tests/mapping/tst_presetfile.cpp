@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include <algorithm>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <memory>
 #include <optional>
 
@@ -101,7 +104,11 @@ private slots:
     void workedExampleLine();
     void descriptionRoundTrip_data();
     void descriptionRoundTrip();
-    void backslashSequencesFromOlderFilesReadAsWritten();
+    void descriptionsASaveCannotKeep_data();
+    void descriptionsASaveCannotKeep();
+    void plainFilesReadAsTheyAlwaysDid_data();
+    void plainFilesReadAsTheyAlwaysDid();
+    void undecodableBytesAreNamedByLine();
     void wholeMappingRoundTripThroughFile();
     void wrongLineCountIsRejected_data();
     void wrongLineCountIsRejected();
@@ -111,6 +118,8 @@ private slots:
     void laterLineForSameEntryWins();
     void lenientFieldReading();
     void missingFileCannotBeOpened();
+    void onlyRegularFilesOfBoundedSizeAreRead_data();
+    void onlyRegularFilesOfBoundedSizeAreRead();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 
@@ -170,16 +179,19 @@ void TestPresetFile::descriptionRoundTrip_data()
     QTest::newRow("punctuation other than comma")
         << "Jingle; \"Bed\" (2/3) 50%" << QByteArray("Jingle; \"Bed\" (2/3) 50%");
     QTest::newRow("empty") << "" << QByteArray("");
+    QTest::newRow("backslashes are no escapes") << "C:\\new\\radio\\" << QByteArray("C:\\new\\radio\\");
+    QTest::newRow("backslash and n") << "\\n\\r\\\\" << QByteArray("\\n\\r\\\\");
     QTest::newRow("comma") << "Play, then fade" << QByteArray("Play\\, then fade");
     QTest::newRow("only commas") << ",,," << QByteArray("\\,\\,\\,");
-    QTest::newRow("backslash") << "C:\\jingles\\" << QByteArray("C:\\\\jingles\\\\");
-    QTest::newRow("backslash before comma") << "a\\,b" << QByteArray("a\\\\\\,b");
-    QTest::newRow("backslash and n") << "\\n" << QByteArray("\\\\n");
-    QTest::newRow("line breaks") << "one\ntwo\r\nthree" << QByteArray("one\\ntwo\\r\\nthree");
+    QTest::newRow("backslash before comma") << "a\\,b" << QByteArray("a\\\\,b");
+    QTest::newRow("comma and backslashes") << "\\\\srv\\jingles, live" << QByteArray("\\\\srv\\jingles\\, live");
+    QTest::newRow("carriage return inside") << "one\rtwo" << QByteArray("one\rtwo");
+    QTest::newRow("not Latin-1") << QString::fromUtf8("Caf\u00e9 \u03a9 \U0001F3B5")
+                                 << QByteArray("Caf\xc3\xa9 \xce\xa9 \xf0\x9f\x8e\xb5");
 }
 
-// Both descriptions of an entry go through the format and come back exactly, and every other
-// field of the line stays where it belongs.
+// Both descriptions of an entry go through the format and come back exactly, every other field of
+// the line stays where it belongs, and the writer does not claim otherwise.
 void TestPresetFile::descriptionRoundTrip()
 {
     QFETCH(QString, description);
@@ -196,18 +208,126 @@ void TestPresetFile::descriptionRoundTrip()
     CDatabase loaded;
     QVERIFY(load(bytes, loaded));
     QCOMPARE(snapshot(loaded), snapshot(db));
+    QCOMPARE(PresetFile::changedBySaving(db), QList<int>());
 }
 
-void TestPresetFile::backslashSequencesFromOlderFilesReadAsWritten()
+void TestPresetFile::descriptionsASaveCannotKeep_data()
 {
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("released");
+    QTest::addColumn<QString>("pressedBack");
+    QTest::addColumn<QString>("releasedBack");
+
+    QTest::newRow("line break") << "one\ntwo"
+                                << ""
+                                << "one two"
+                                << "";
+    QTest::newRow("CR LF") << ""
+                           << "one\r\ntwo"
+                           << ""
+                           << "one\r two";
+#ifndef Q_OS_WIN
+    QTest::newRow("carriage return ending the line") << ""
+                                                     << "end\r"
+                                                     << ""
+                                                     << "end";
+#endif
+    // The one backslash the comma rule cannot tell from an escape: the line falls back to plain
+    // fields, which keeps the keys and the pressed description but cuts the released one.
+    QTest::newRow("trailing backslash before a comma") << "Play\\"
+                                                       << "a,b"
+                                                       << "Play\\"
+                                                       << "a\\";
+}
+
+// Such a mapping is still written whole and read back with every key in place; changedBySaving()
+// names the entry, which the preset manager tells the user.
+void TestPresetFile::descriptionsASaveCannotKeep()
+{
+    QFETCH(QString, pressed);
+    QFETCH(QString, released);
+    QFETCH(QString, pressedBack);
+    QFETCH(QString, releasedBack);
+
+    CDatabase db;
+    fillDistinct(db);
+    db.setPressedDescription(pressed, 7);
+    db.setReleasedDescription(released, 7);
+    QCOMPARE(PresetFile::changedBySaving(db), QList<int>{7});
+
+    CDatabase loaded;
+    QVERIFY(load(PresetFile::toBytes(db), loaded));
+    QCOMPARE(loaded.pressedDescription(7), pressedBack);
+    QCOMPARE(loaded.releasedDescription(7), releasedBack);
+    db.setPressedDescription(pressedBack, 7);
+    db.setReleasedDescription(releasedBack, 7);
+    QCOMPARE(snapshot(loaded), snapshot(db));
+}
+
+void TestPresetFile::plainFilesReadAsTheyAlwaysDid_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("expected"); // pressed description, released key 1, released description
+
+    // Lines as the plain format writes them, and as it reads them: split at every comma.
+    QTest::newRow("backslash sequences") << QByteArray("4,1,0,0,0,C:\\new\\radio,5,0,0,0,\\r\\n")
+                                         << QStringList{"C:\\new\\radio", "5", "\\r\\n"};
+    QTest::newRow("UNC path") << QByteArray("4,1,0,0,0,\\\\srv\\jingles,5,0,0,0,\\\\srv\\news")
+                              << QStringList{"\\\\srv\\jingles", "5", "\\\\srv\\news"};
+    QTest::newRow("trailing backslash") << QByteArray("4,1,0,0,0,Play\\,5,0,0,0,Stop\\")
+                                        << QStringList{"Play\\", "5", "Stop\\"};
+    QTest::newRow("backslash before a comma")
+        << QByteArray("4,1,0,0,0,a\\\\,5,0,0,0,b\\") << QStringList{"a\\\\", "5", "b\\"};
+    // A comma that a description held: the plain reader cut the last field at it, or shifted the
+    // fields after it.
+    QTest::newRow("comma in released description")
+        << QByteArray("4,1,0,0,0,Play,5,0,0,0,Fade, then stop") << QStringList{"Play", "5", "Fade"};
+    QTest::newRow("comma in pressed description")
+        << QByteArray("4,1,0,0,0,Play, now,5,0,0,0,x") << QStringList{"Play", "0", "0"};
+    QTest::newRow("backslash and comma") << QByteArray("4,1,0,0,0,C:\\new\\radio,5,0,0,0,Fade, then stop")
+                                         << QStringList{"C:\\new\\radio", "5", "Fade"};
+    QTest::newRow("trailing backslash and comma")
+        << QByteArray("4,1,0,0,0,Play\\,5,0,0,0,Fade, then stop") << QStringList{"Play\\", "5", "Fade"};
+    QTest::newRow("trailing backslash, commas after it")
+        << QByteArray("4,1,0,0,0,Play\\,5,0,0,1,a,b") << QStringList{"Play\\", "5", "a"};
+}
+
+// Files written before the comma rule (11 fields split at every comma, no escapes) read exactly as
+// they always did.
+void TestPresetFile::plainFilesReadAsTheyAlwaysDid()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, expected);
+
     QList<QByteArray> lines = numberedLines();
-    lines[2] = "2,1,0,0,0,C:\\path\\x,0,0,0,0,trailing\\";
+    lines[4] = line;
     CDatabase db;
     QVERIFY(load(joinLines(lines), db));
-    // "\p" and "\x" are no escapes, and a lone backslash at the end of the line stays.
-    QCOMPARE(db.pressedDescription(2), QStringLiteral("C:\\path\\x"));
-    QCOMPARE(db.pressedKey1(2), 1);
-    QCOMPARE(db.releasedDescription(2), QStringLiteral("trailing\\"));
+    QCOMPARE(db.pressedKey1(4), 1);
+    QCOMPARE(db.pressedDescription(4), expected.at(0));
+    QCOMPARE(db.releasedKey1(4), expected.at(1).toInt());
+    QCOMPARE(db.releasedDescription(4), expected.at(2));
+    QCOMPARE(db.pressedDescription(5), QStringLiteral("P5"));
+}
+
+void TestPresetFile::undecodableBytesAreNamedByLine()
+{
+    QList<QByteArray> lines = numberedLines();
+    lines[2] = "2,1,0,0,0,Caf\xe9,0,0,0,0,";
+    lines[20] = "20,1,0,0,0,ok,0,0,0,0,\xff\xfe";
+    lines[21] = "21,1,0,0,0,Caf\xc3\xa9 \xef\xbf\xbd,0,0,0,0,"; // valid UTF-8, U+FFFD included
+
+    // The last line, without a line end, stops in the middle of a character.
+    lines[26] = "26,1,0,0,0,,0,0,0,0,Caf\xc3";
+    QByteArray bytes = joinLines(lines);
+    bytes.chop(1);
+    const PresetFile::ReadResult result = PresetFile::parse(bytes);
+
+    QVERIFY(result.ok());
+    QCOMPARE(result.undecodableLines, (QList<int>{3, 21, 27}));
+    QCOMPARE(result.entries[2]->pressedDescription, QStringLiteral("Caf\uFFFD"));
+    QCOMPARE(result.entries[26]->releasedDescription, QStringLiteral("Caf\uFFFD"));
+    QVERIFY(PresetFile::parse(joinLines(numberedLines())).undecodableLines.isEmpty());
 }
 
 void TestPresetFile::wholeMappingRoundTripThroughFile()
@@ -257,7 +377,7 @@ void TestPresetFile::badLineRejectsWholeFile_data()
 
     QTest::newRow("empty line") << QByteArray() << "fewer than 11 fields";
     QTest::newRow("ten fields") << QByteArray("2,1,0,0,0,,0,0,0,0") << "fewer than 11 fields";
-    QTest::newRow("escaped comma leaves ten fields") << QByteArray("2,1,0,0,0,a\\,0,0,0,0,") << "fewer than 11 fields";
+    QTest::newRow("escapes cannot make up fields") << QByteArray("2,1,0,0,0,a\\,0,0,0") << "fewer than 11 fields";
     QTest::newRow("index 27") << QByteArray("27,1,0,0,0,,0,0,0,0,") << "entry index 27 is not between 0 and 26";
     QTest::newRow("index -1") << QByteArray("-1,1,0,0,0,,0,0,0,0,") << "entry index -1 is not between 0 and 26";
 }
@@ -341,6 +461,57 @@ void TestPresetFile::missingFileCannotBeOpened()
     QCOMPARE(result.error->kind, Error::Kind::CannotOpen);
     QCOMPARE(result.error->fileName, file);
     QVERIFY(!result.error->reason.isEmpty());
+}
+
+void TestPresetFile::onlyRegularFilesOfBoundedSizeAreRead_data()
+{
+    QTest::addColumn<QString>("name"); // in the temporary folder, or an absolute path
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("folder") << "folder.kwp" << int(Error::Kind::NotAFile) << "This is a folder, not a file.";
+#ifdef Q_OS_UNIX
+    QTest::newRow("named pipe") << "pipe.kwp" << int(Error::Kind::NotAFile) << "This is not a regular file.";
+    QTest::newRow("endless device") << "/dev/zero" << int(Error::Kind::NotAFile) << "This is not a regular file.";
+    QTest::newRow("link to a device") << "zero.kwp" << int(Error::Kind::NotAFile) << "This is not a regular file.";
+#endif
+    QTest::newRow("200 MB") << "huge.kwp" << int(Error::Kind::TooLarge)
+                            << "The file holds 209715200 bytes; a preset file holds at most 1048576.";
+    QTest::newRow("one byte too many") << "large.kwp" << int(Error::Kind::TooLarge)
+                                       << "The file holds 1048577 bytes; a preset file holds at most 1048576.";
+}
+
+// Refused at once, from what the file is, without reading it: a pipe would block the program until
+// someone writes to it, and a device or a huge file would fill its memory.
+void TestPresetFile::onlyRegularFilesOfBoundedSizeAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+
+    const QString file = QDir::isAbsolutePath(name) ? name : path(name);
+    if (name == QLatin1String("folder.kwp"))
+        QVERIFY(QDir(dir->path()).mkdir(name));
+#ifdef Q_OS_UNIX
+    if (name == QLatin1String("pipe.kwp"))
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    if (name == QLatin1String("zero.kwp"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+#endif
+    if (name == QLatin1String("huge.kwp") || name == QLatin1String("large.kwp")) {
+        // A sparse file: its size costs no disk, and reading it would show in the test's time.
+        QFile sparse(file);
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        QVERIFY(sparse.resize(name == QLatin1String("huge.kwp") ? 200 * 1024 * 1024 : PresetFile::kMaxFileBytes + 1));
+    }
+
+    const PresetFile::ReadResult result = PresetFile::read(file);
+
+    QVERIFY(!result.ok());
+    QCOMPARE(int(result.error->kind), kind);
+    QCOMPARE(result.error->fileName, file);
+    QCOMPARE(result.error->reason, reason);
+    QVERIFY(hasNoEntries(result.entries));
 }
 
 void TestPresetFile::failedWriteKeepsOldFile_data()

@@ -16,7 +16,8 @@ class TestCKaldenoPlugin : public QObject
 private slots:
     void init();
     void cleanup();
-    void scanShowsOneBoxPerInvalidFileInOrder();
+    void scanShowsOneBoxForAllInvalidFiles();
+    void manyInvalidFilesStillOneReadableBox();
     void missingDirectoryShowsNoBox();
     void loadAndValidateShowTheBox_data();
     void loadAndValidateShowTheBox();
@@ -63,7 +64,7 @@ void TestCKaldenoPlugin::cleanup()
     QDir(workDir.filePath(QStringLiteral("plugins"))).removeRecursively();
 }
 
-void TestCKaldenoPlugin::scanShowsOneBoxPerInvalidFileInOrder()
+void TestCKaldenoPlugin::scanShowsOneBoxForAllInvalidFiles()
 {
     QVERIFY(QDir(workDir.path()).mkdir(QStringLiteral("plugins")));
     const QDir plugins(workDir.filePath(QStringLiteral("plugins")));
@@ -72,23 +73,60 @@ void TestCKaldenoPlugin::scanShowsOneBoxPerInvalidFileInOrder()
     QVERIFY(PluginFixtures::writeFile(plugins.filePath(QStringLiteral("3-unparsable.xml")), kUnparsable));
     QVERIFY(PluginFixtures::writeFile(plugins.filePath(QStringLiteral("4-last.xml")), PluginFixtures::studioPlayer()));
 
-    const auto firstBox = ModalDialogs::answerMessageBox(QMessageBox::Ok);
-    const auto secondBox = ModalDialogs::answerMessageBox(QMessageBox::Ok);
-    const auto thirdBox = ModalDialogs::answerMessageBox(QMessageBox::Ok, 500);
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    const auto secondBox = ModalDialogs::answerMessageBox(QMessageBox::Ok, 500);
     QObject parent;
     const auto* reader = new CKaldenoPlugin(&parent);
 
-    verifyReadErrorBox(firstBox, QStringLiteral("^2-broken\\.xml: invalid plugin file!\n\n"
-                                                "3 functions found, while 4 specified in <nfunctions> tag$"));
-    verifyReadErrorBox(secondBox, QStringLiteral("^3-unparsable\\.xml: invalid plugin file!\n\n"
-                                                 "Error: Parse error at line 3, column \\d+: \\S.*$"));
-    QVERIFY(!thirdBox->answered);
+    // Each file in the form of its own box, in scan order.
+    verifyReadErrorBox(box, QStringLiteral("^2-broken\\.xml: invalid plugin file!\n\n"
+                                           "3 functions found, while 4 specified in <nfunctions> tag\n\n"
+                                           "3-unparsable\\.xml: invalid plugin file!\n\n"
+                                           "Error: Parse error at line 3, column \\d+: \\S[^\n]*$"));
+    QVERIFY(box->detailedText.isEmpty());
+    QVERIFY(!secondBox->answered);
     QCOMPARE(reader->parent(), &parent);
     QStringList listed;
     for (const PluginFile& pluginFile : reader->pluginList())
         listed.append(pluginFile.file.fileName());
     QCOMPARE(listed, (QStringList{"1-first.xml", "4-last.xml"}));
     QCOMPARE(CKaldenoPlugin::pluginName(reader->pluginList().at(1)), QStringLiteral("Studio Player"));
+}
+
+// A folder of a thousand invalid files once meant a thousand boxes before the window appeared.
+// Now one click goes on: the box shows the first entries and lists every one in its details.
+void TestCKaldenoPlugin::manyInvalidFilesStillOneReadableBox()
+{
+    QVERIFY(QDir(workDir.path()).mkdir(QStringLiteral("plugins")));
+    const QDir plugins(workDir.filePath(QStringLiteral("plugins")));
+    constexpr int kFiles = 1000;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("p%1.xml").arg(i, 4, 10, QLatin1Char('0'));
+        QVERIFY(PluginFixtures::writeFile(plugins.filePath(name), wrongCount()));
+    }
+    // One message as long as a description can make it.
+    QByteArray longDescription = PluginFixtures::studioPlayer();
+    longDescription.replace("<description>Stop</description>",
+                            "<description>" + QByteArray(20000, 'd') + "</description><!-- x -->");
+    QVERIFY(PluginFixtures::writeFile(plugins.filePath(QStringLiteral("p0000.xml")), longDescription));
+    QVERIFY(PluginFixtures::writeFile(plugins.filePath(QStringLiteral("valid.xml")), PluginFixtures::studioPlayer()));
+
+    const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok, 20000);
+    const auto secondBox = ModalDialogs::answerMessageBox(QMessageBox::Ok, 500);
+    const CKaldenoPlugin reader;
+
+    const QString entry = QStringLiteral("%1: invalid plugin file!\n\n3 functions found, while 4 specified in "
+                                         "<nfunctions> tag");
+    verifyReadErrorBox(box, QStringLiteral("^p0000\\.xml: invalid plugin file!\n\nIn function: d{387}\u2026\n\n"
+                                           "p0001\\.xml: invalid plugin file!\n\n[^\n]*\n\n"
+                                           "p0002\\.xml: invalid plugin file!\n\n[^\n]*\n\n"
+                                           "997 more invalid plugin files: see Show Details\\.$"));
+    QVERIFY(!secondBox->answered);
+    const QStringList details = box->detailedText.split(QStringLiteral("\n\n"));
+    QCOMPARE(details.size(), 2 * kFiles);
+    QCOMPARE(details.at(2), QStringLiteral("p0001.xml: invalid plugin file!"));
+    QVERIFY(box->detailedText.endsWith(entry.arg(QStringLiteral("p0999.xml"))));
+    QCOMPARE(reader.pluginList().size(), 1);
 }
 
 void TestCKaldenoPlugin::missingDirectoryShowsNoBox()

@@ -5,18 +5,24 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QUrl>
 
-// Plugin files come from anywhere; reading one must neither exhaust memory through entity
-// expansion nor pull in anything outside the file.
+// Plugin files come from anywhere, and the program waits for them before its window appears.
+// Reading one must neither grow it in memory (entities, attribute defaults) nor take long, and
+// must not pull in anything outside the file. Every refusal here happens before a document is
+// built: the files below would take gigabytes or minutes if it did not.
 class TestPluginReaderSafety : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void expansionBombsAreParseErrors_data();
-    void expansionBombsAreParseErrors();
-    void ordinaryEntitiesStillWork();
+    void declarationsAreRefusedWhereTheDtdEnds_data();
+    void declarationsAreRefusedWhereTheDtdEnds();
+    void boundsOfAPlugin_data();
+    void boundsOfAPlugin();
+    void tooLargeFileIsNotRead();
+    void referencesWithoutDeclarationsStillWork();
     void externalEntityIsNotRead();
     void externalDtdIsNotRead();
 
@@ -29,56 +35,74 @@ namespace {
 QByteArray repeated(const QByteArray& text, int times)
 {
     QByteArray result;
+    result.reserve(text.size() * times);
     for (int i = 0; i < times; ++i)
         result += text;
     return result;
 }
 
-// A valid plugin whose name is `name`, with `doctype` before the root element.
-QByteArray pluginWith(const QByteArray& doctype, const QByteArray& name, const QByteArray& more = QByteArray())
+// A valid plugin whose name is `name`, with `doctype` on the line after the XML declaration and
+// `more` before its only function.
+QByteArray pluginWith(const QByteArray& doctype, const QByteArray& name, const QByteArray& more = QByteArray(),
+                      const QByteArray& declaration = "<?xml version=\"1.0\"?>")
 {
-    return "<?xml version=\"1.0\"?>\n" + doctype + "\n<novaltplugin><name>" + name +
+    return declaration + "\n" + doctype + "\n<novaltplugin><name>" + name +
            "</name><vendor>v</vendor><version>1</version><nfunctions>1</nfunctions>" + more +
            "<function><description>Stop</description><keystroke><key1>26</key1><key2>0</key2><key3>0</key3>"
            "</keystroke></function></novaltplugin>\n";
 }
 
-} // namespace
-
-void TestPluginReaderSafety::expansionBombsAreParseErrors_data()
+QByteArray toUtf16Le(const QByteArray& utf8)
 {
-    QTest::addColumn<QByteArray>("contents");
-
-    // Each level multiplies by ten: 3 * 10^9 characters if it were expanded.
-    QByteArray laughs = "<!DOCTYPE novaltplugin [\n<!ENTITY lol0 \"lol\">\n";
-    for (int level = 1; level <= 9; ++level) {
-        laughs += "<!ENTITY lol" + QByteArray::number(level) + " \"" +
-                  repeated("&lol" + QByteArray::number(level - 1) + ";", 10) + "\">\n";
-    }
-    laughs += "]>";
-    QTest::newRow("nested entities") << pluginWith(laughs, "&lol9;");
-
-    // One entity within the parser's limit for a single reference, referenced many times.
-    QTest::newRow("repeated large entity") << pluginWith(
-        "<!DOCTYPE novaltplugin [<!ENTITY big \"" + repeated("x", 4000) + "\">]>", repeated("&big;", 300));
-    QTest::newRow("repeated large parameter entity")
-        << pluginWith("<!DOCTYPE novaltplugin [<!ENTITY % big \"<!-- " + repeated("x", 4000) + " -->\">" +
-                          repeated("%big;", 300) + "]>",
-                      "n");
-    // An attribute default, which the parser copies into every element of that name.
-    QTest::newRow("repeated attribute default")
-        << pluginWith("<!DOCTYPE novaltplugin [<!ATTLIST pad v CDATA \"" + repeated("y", 4000) + "\">]>", "n",
-                      repeated("<pad/>", 300));
-    // Elements spelled with character references inside an entity, each taking the default.
-    QTest::newRow("elements from an entity")
-        << pluginWith("<!DOCTYPE novaltplugin [<!ATTLIST pad v CDATA \"" + repeated("y", 300) + "\"><!ENTITY pads \"" +
-                          repeated("&#60;pad/>", 400) + "\">]>",
-                      "n", repeated("&pads;", 10));
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-void TestPluginReaderSafety::expansionBombsAreParseErrors()
+const QString kDeclarations = QStringLiteral("A plugin file may not declare entities or attribute lists.");
+
+} // namespace
+
+void TestPluginReaderSafety::declarationsAreRefusedWhereTheDtdEnds_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("column"); // where the DTD ends, on line 2
+
+    // Each level multiplies by ten: 3 * 10^9 characters if it were expanded.
+    QByteArray laughs = "<!DOCTYPE novaltplugin [<!ENTITY lol0 \"lol\">";
+    for (int level = 1; level <= 9; ++level) {
+        laughs += "<!ENTITY lol" + QByteArray::number(level) + " \"" +
+                  repeated("&lol" + QByteArray::number(level - 1) + ";", 10) + "\">";
+    }
+    laughs += "]>";
+    QTest::newRow("nested entities") << pluginWith(laughs, "&lol9;") << laughs.size() + 1;
+
+    // One entity of 4,000 characters, referenced 300,000 times: 1.2 GB of text.
+    const QByteArray big = "<!DOCTYPE novaltplugin [<!ENTITY big \"" + repeated("x", 4000) + "\">]>";
+    QTest::newRow("repeated large entity") << pluginWith(big, repeated("&big;", 300000)) << big.size() + 1;
+    const QByteArray parameter = "<!DOCTYPE novaltplugin [<!ENTITY % big \"<!-- " + repeated("x", 4000) + " -->\">" +
+                                 repeated("%big;", 100000) + "]>";
+    // Parameter entities expand inside the DTD itself: the parser stops at the first reference.
+    QTest::newRow("repeated large parameter entity") << pluginWith(parameter, "n") << -1;
+    // An attribute default, which the parser copies into every element of that name: 400 MB.
+    const QByteArray attlist = "<!DOCTYPE novaltplugin [<!ATTLIST pad v CDATA \"" + repeated("y", 4000) + "\">]>";
+    QTest::newRow("repeated attribute default")
+        << pluginWith(attlist, "n", repeated("<pad/>", 100000)) << attlist.size() + 1;
+    // A comment that once hid the declaration from a textual check of the file.
+    const QByteArray hidden = "<!DOCTYPE novaltplugin [<!-- " + repeated("<!ATTLIST ", 3000) +
+                              "\" --><!ATTLIST pad v CDATA \"" + repeated("y", 4000) + "\">]>";
+    QTest::newRow("declaration after a comment with a lone quote")
+        << pluginWith(hidden, "n", repeated("<pad/>", 100000)) << hidden.size() + 1;
+    const QByteArray harmless =
+        "<!DOCTYPE novaltplugin [<!ENTITY studio \"Studio\"><!ATTLIST function id CDATA #IMPLIED>]>";
+    QTest::newRow("even harmless ones") << pluginWith(harmless, "&studio;") << harmless.size() + 1;
+    const QByteArray unparsed = "<!DOCTYPE novaltplugin [<!NOTATION n SYSTEM \"n\"><!ENTITY e SYSTEM \"e\" NDATA n>]>";
+    QTest::newRow("unparsed entity") << pluginWith(unparsed, "n") << unparsed.size() + 1;
+}
+
+void TestPluginReaderSafety::declarationsAreRefusedWhereTheDtdEnds()
 {
     QFETCH(QByteArray, contents);
+    QFETCH(int, column);
     const QString path = dir.filePath(QStringLiteral("bomb.xml"));
     QVERIFY(PluginFixtures::writeFile(path, contents));
 
@@ -86,8 +110,13 @@ void TestPluginReaderSafety::expansionBombsAreParseErrors()
 
     QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
     QVERIFY(read.pluginFile.document.isNull());
-    const QRegularExpression expected(QStringLiteral("^Error: Parse error at line \\d+, column \\d+: \\S"));
-    QVERIFY2(expected.match(read.message).hasMatch(), qPrintable(read.message));
+    if (column > 0) {
+        QCOMPARE(read.message,
+                 QStringLiteral("Error: Parse error at line 2, column %1: ").arg(column - 1) + kDeclarations);
+    } else {
+        const QRegularExpression atDtd(QStringLiteral("^Error: Parse error at line 2, column \\d+: \\S"));
+        QVERIFY2(atDtd.match(read.message).hasMatch(), qPrintable(read.message));
+    }
 
     // Nor is it listed by a scan, which reports it instead.
     QTemporaryDir scanDir;
@@ -99,19 +128,112 @@ void TestPluginReaderSafety::expansionBombsAreParseErrors()
     QCOMPARE(scan.problems.at(0).message, read.message);
 }
 
-void TestPluginReaderSafety::ordinaryEntitiesStillWork()
+void TestPluginReaderSafety::boundsOfAPlugin_data()
 {
-    const QString path = dir.filePath(QStringLiteral("entities.xml"));
-    QVERIFY(PluginFixtures::writeFile(
-        path, pluginWith("<!DOCTYPE novaltplugin [<!ENTITY studio \"Studio &amp; Air\"><!ENTITY player "
-                         "\"&studio; Player\"><!ATTLIST function id CDATA \"0\">]>",
-                         "&player; &#8211; &lt;live&gt;")));
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("refusal"); // pattern of the message; empty: the file is valid
+
+    // The file the parser once misread: UTF-16 without a byte order mark, which the parser
+    // recognises from its first bytes. It is read in the encoding it declares, or UTF-8.
+    const QByteArray big = "<!DOCTYPE novaltplugin [<!ENTITY big \"" + repeated("x", 4000) + "\">]>";
+    QTest::newRow("UTF-16 without mark, declared")
+        << toUtf16Le(
+               pluginWith(big, repeated("&big;", 100000), QByteArray(), "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"))
+        << "^Error: Parse error at line (1|2), column \\d+: \\S";
+    QTest::newRow("UTF-16 without mark, undeclared")
+        << toUtf16Le(pluginWith(big, repeated("&big;", 100000), QByteArray(), QByteArray()))
+        << "^Error: Parse error at line (1|2), column \\d+: \\S";
+    QByteArray withMark = toUtf16Le(pluginWith(big, repeated("&big;", 100000), QByteArray(), QByteArray()));
+    withMark.prepend("\xff\xfe");
+    QTest::newRow("UTF-16 with mark") << withMark << "^Error: Parse error at line 2, column \\d+: " + kDeclarations;
+    QTest::newRow("UTF-16 with mark, no DTD")
+        << QByteArray("\xff\xfe") + toUtf16Le(pluginWith(QByteArray(), "Player \xc3\xa9")) << QString();
+
+    const auto nested = [](int depth) {
+        return pluginWith(QByteArray(), "n", repeated("<x>", depth - 1) + repeated("</x>", depth - 1));
+    };
+    QTest::newRow("32 deep") << nested(32) << QString();
+    QTest::newRow("33 deep") << nested(33)
+                             << "^Error: Parse error at line 3, column \\d+: Elements nest more than 32 deep\\.$";
+    // Deep nesting makes the document tree slow: 100,000 levels took minutes.
+    QTest::newRow("100000 deep") << nested(100000)
+                                 << "^Error: Parse error at line 3, column \\d+: Elements nest more than 32 deep\\.$";
+    // The example plugin of this file is 19 nodes.
+    QTest::newRow("100000 nodes") << pluginWith(QByteArray(), "n", repeated("<a/>", 100000 - 19)) << QString();
+    QTest::newRow("one node more")
+        << pluginWith(QByteArray(), "n", repeated("<a/>", 100000 - 18))
+        << "^Error: Parse error at line 3, column \\d+: The document holds more than 100000 nodes\\.$";
+    QTest::newRow("many comments")
+        << pluginWith(QByteArray(), "n", repeated("<!---->", 200000))
+        << "^Error: Parse error at line 3, column \\d+: The document holds more than 100000 nodes\\.$";
+
+    QByteArray attributes;
+    for (int i = 0; i < 64; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\">\"";
+    QTest::newRow("64 attributes") << pluginWith(QByteArray(), "n", "<x" + attributes + "/>") << QString();
+    QTest::newRow("65 attributes") << pluginWith(QByteArray(), "n", "<x" + attributes + "\n b = 'x'/>")
+                                   << "^Error: Parse error at line 3, column 93: An element has more than 64 "
+                                      "attributes\\.$";
+    // The parser compares each attribute with every other: 40,000 took half a minute.
+    QByteArray crowded = "<x";
+    for (int i = 0; i < 40000; ++i)
+        crowded += " a" + QByteArray::number(i) + "=''";
+    QTest::newRow("40000 attributes") << pluginWith(QByteArray(), "n", crowded + "/>")
+                                      << "^Error: Parse error at line 3, column 93: An element has more than 64 "
+                                         "attributes\\.$";
+    // A quote that a comment leaves open must not carry the count past the tag that follows.
+    QTest::newRow("open quote in a comment before it")
+        << pluginWith(QByteArray(), "n", "<!-- <a x=' -->\n" + crowded + "/>")
+        << "^Error: Parse error at line 4, column 1: An element has more than 64 attributes\\.$";
+    // Attribute-like text outside a tag is no attribute.
+    QTest::newRow("text and comments with equals signs")
+        << pluginWith("<!-- " + repeated("a='b' ", 100) + " -->", "a=" + repeated(" x='y'", 100)) << QString();
+}
+
+void TestPluginReaderSafety::boundsOfAPlugin()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, refusal);
+
+    const PluginReader::LoadResult read = PluginReader::parsePluginData(contents);
+
+    if (refusal.isEmpty()) {
+        QVERIFY2(read.isLoaded(), qPrintable(read.message));
+        QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
+        return;
+    }
+    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
+    QVERIFY(read.pluginFile.document.isNull());
+    QVERIFY2(QRegularExpression(refusal).match(read.message).hasMatch(), qPrintable(read.message.left(300)));
+}
+
+// A file larger than the bound is refused from its size, before a byte of it is read: this one is
+// sparse, 50 MB that take no disk.
+void TestPluginReaderSafety::tooLargeFileIsNotRead()
+{
+    const QString path = dir.filePath(QStringLiteral("large.xml"));
+    QFile sparse(path);
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(50 * 1024 * 1024));
+    sparse.close();
 
     const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
+    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
+    QCOMPARE(read.message,
+             QStringLiteral("Error: File too large: 52428800 bytes; a plugin file holds at most 4194304 bytes."));
+    QCOMPARE(PluginReader::parsePluginData(QByteArray(PluginReader::kMaxFileBytes + 1, ' ')).message,
+             QStringLiteral("Error: File too large: 4194305 bytes; a plugin file holds at most 4194304 bytes."));
+}
+
+void TestPluginReaderSafety::referencesWithoutDeclarationsStillWork()
+{
+    const PluginReader::LoadResult read = PluginReader::parsePluginData(
+        pluginWith("<!DOCTYPE novaltplugin>", "Studio &amp; Air &#8211; &lt;live&gt; &#x1F3B5;"));
+
     QVERIFY2(read.isLoaded(), qPrintable(read.message));
     QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
-    QCOMPARE(PluginReader::pluginName(read.pluginFile), QStringLiteral("Studio & Air Player \u2013 <live>"));
+    QCOMPARE(PluginReader::pluginName(read.pluginFile), QStringLiteral("Studio & Air \u2013 <live> \U0001F3B5"));
 }
 
 void TestPluginReaderSafety::externalEntityIsNotRead()
@@ -125,7 +247,7 @@ void TestPluginReaderSafety::externalEntityIsNotRead()
 
     const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY(!read.pluginFile.document.toString().contains(QStringLiteral("TOPSECRET")));
+    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
     QVERIFY(!read.message.contains(QStringLiteral("TOPSECRET")));
 }
 

@@ -19,6 +19,8 @@ private slots:
     void directoryWithoutXmlFilesGivesEmptyResult();
     void searchPathRunsFromWorkingDirectoryToSystemFolders();
     void foldersReadAsOneListEarlierNamesHideLaterOnes();
+    void folderThatCannotBeListedIsLogged_data();
+    void folderThatCannotBeListedIsLogged();
 
 private:
     bool write(const QString& fileName, const QByteArray& contents) const;
@@ -159,6 +161,45 @@ void TestPluginReaderScan::foldersReadAsOneListEarlierNamesHideLaterOnes()
     QCOMPARE(scan.problems.size(), 2);
     QCOMPARE(scan.problems.at(0).file.absoluteFilePath(), system + QStringLiteral("/d.xml"));
     QCOMPARE(scan.problems.at(1).file.absoluteFilePath(), user + QStringLiteral("/E.xml"));
+}
+
+void TestPluginReaderScan::folderThatCannotBeListedIsLogged_data()
+{
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a file") << true << "is not a folder";
+    QTest::newRow("unreadable") << false << "cannot be read: permission denied";
+}
+
+// No box (a missing folder is no error either), but the log tells why no plugin appears.
+void TestPluginReaderScan::folderThatCannotBeListedIsLogged()
+{
+    QFETCH(bool, isFile);
+    QFETCH(QString, reason);
+
+    QVERIFY(write(QStringLiteral("a.xml"), PluginFixtures::studioPlayer()));
+    if (isFile) {
+        QVERIFY(plugins.removeRecursively());
+        QVERIFY(PluginFixtures::writeFile(plugins.path(), PluginFixtures::studioPlayer()));
+    } else {
+        QVERIFY(QFile::setPermissions(plugins.path(), QFileDevice::WriteOwner));
+        if (QFileInfo(plugins.path()).isReadable()) {
+            QFile::setPermissions(plugins.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("This user reads folders whatever their permissions say (root)");
+        }
+    }
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Plugin folder %1 %2").arg(plugins.absolutePath(), reason)));
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectory(plugins);
+
+    QFile::setPermissions(plugins.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(scan.pluginFiles.isEmpty());
+    QVERIFY(scan.problems.isEmpty());
+    if (isFile)
+        QVERIFY(QFile::remove(plugins.path()));
 }
 
 QTEST_GUILESS_MAIN(TestPluginReaderScan)

@@ -63,6 +63,7 @@ void fillRecord(QWidget* widget, ModalRecord& record)
     if (auto* box = qobject_cast<QMessageBox*>(widget)) {
         record.text = box->text();
         record.informativeText = box->informativeText();
+        record.detailedText = box->detailedText();
         record.icon = box->icon();
         record.buttons = box->standardButtons();
     }

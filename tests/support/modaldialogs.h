@@ -30,6 +30,7 @@ struct ModalRecord
     // Only for a QMessageBox:
     QString text;
     QString informativeText;
+    QString detailedText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
     bool buttonFound = true; // false when answerMessageBox's button was not on the box

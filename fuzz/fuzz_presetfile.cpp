@@ -1,0 +1,114 @@
+// The preset reader on any bytes. Three properties besides not crashing:
+//  - a refused file hands out no entry, so applying it could change nothing;
+//  - a file that contains no "\," reads exactly as the plain format reads it: every line split at
+//    every comma, no escapes (files written before the comma rule hold no escaped comma);
+//  - an accepted file, applied, written and read again gives the same mapping, and
+//    changedBySaving() names exactly the entries that differ.
+#include "fuzzcheck.h"
+
+#include "mapping/cdatabase.h"
+#include "mapping/presetfile.h"
+
+#include <QStringList>
+#include <QTextCodec>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFields = 11;
+
+// The plain format's reader, written out independently of the one under test.
+PresetFile::ReadResult readPlain(const QByteArray& bytes)
+{
+    PresetFile::ReadResult result;
+    const QString text = QTextCodec::codecForLocale()->toUnicode(bytes);
+    QStringList lines;
+    if (!text.isEmpty()) {
+        lines = text.split(QLatin1Char('\n'));
+        if (text.endsWith(QLatin1Char('\n')))
+            lines.removeLast();
+    }
+    if (lines.size() != PresetFile::kLineCount) {
+        result.error = PresetFile::Error{};
+        return result;
+    }
+    PresetFile::Entries entries;
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList f = line.split(QLatin1Char(','));
+        const int index = f.value(0).toInt();
+        if (f.size() < kFields || index < 0 || index >= PresetFile::kLineCount) {
+            result.error = PresetFile::Error{};
+            return result;
+        }
+        const auto order = [](const QString& field) { return field.toInt() != 0 ? ReleasePress : PressRelease; };
+        entries[index] = PresetFile::Entry{{f[1].toInt(), f[2].toInt(), f[3].toInt(), order(f[4])},
+                                           f[5],
+                                           {f[6].toInt(), f[7].toInt(), f[8].toInt(), order(f[9])},
+                                           f[10]};
+    }
+    result.entries = entries;
+    return result;
+}
+
+bool sameEntry(const std::optional<PresetFile::Entry>& a, const std::optional<PresetFile::Entry>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->pressed == b->pressed && a->released == b->released &&
+                  a->pressedDescription == b->pressedDescription && a->releasedDescription == b->releasedDescription);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzCheck::startApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
+{
+    const QByteArray bytes = FuzzCheck::bytesOf(data, size);
+    const PresetFile::ReadResult read = PresetFile::parse(bytes);
+    if (!read.ok())
+        FUZZ_REQUIRE(
+            std::none_of(read.entries.begin(), read.entries.end(), [](const auto& e) { return e.has_value(); }));
+
+    if (!bytes.contains("\\,") && bytes.size() <= PresetFile::kMaxFileBytes) {
+        const PresetFile::ReadResult plain = readPlain(bytes);
+        FUZZ_REQUIRE(plain.ok() == read.ok());
+        for (int i = 0; read.ok() && i < PresetFile::kLineCount; ++i)
+            FUZZ_REQUIRE(sameEntry(read.entries[i], plain.entries[i]));
+    }
+    if (!read.ok())
+        return 0;
+
+    CDatabase database;
+    PresetFile::apply(read.entries, database);
+    const PresetFile::ReadResult back = PresetFile::parse(PresetFile::toBytes(database));
+    FUZZ_REQUIRE(back.ok());
+    FUZZ_REQUIRE(back.undecodableLines.isEmpty());
+    CDatabase again;
+    PresetFile::apply(back.entries, again);
+
+    QList<int> differing;
+    for (int i = 0; i < PresetFile::kLineCount; ++i) {
+        // Keys and orders always come back.
+        FUZZ_REQUIRE(again.pressedAction(i) == database.pressedAction(i));
+        FUZZ_REQUIRE(again.releasedAction(i) == database.releasedAction(i));
+        FUZZ_REQUIRE(again.pressedDescription(i) == database.pressedDescription(i));
+        // A released description that a file ended with a carriage return (before CR LF) is the
+        // one text read from a file that a save cannot keep where lines end in LF.
+        const QString released = database.releasedDescription(i);
+        if (again.releasedDescription(i) != released) {
+            FUZZ_REQUIRE(released.endsWith(QLatin1Char('\r')));
+            FUZZ_REQUIRE(again.releasedDescription(i) == released.left(released.size() - 1));
+            differing << i;
+        }
+    }
+    FUZZ_REQUIRE(PresetFile::changedBySaving(database) == differing);
+    return 0;
+}
