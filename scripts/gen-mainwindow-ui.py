@@ -21,7 +21,6 @@ OUTPUT = os.path.join(ROOT, "src", "app", "mainwindow.ui")
 
 WINDOW_WIDTH = 1024
 WINDOW_HEIGHT = 585
-WINDOW_ICON = ":/resources/ico/KaldenoKeyboardIcon256x256.ico"
 
 BOLD = {"weight": 75, "bold": True}
 NORMAL = {"weight": 50, "bold": False}
@@ -95,10 +94,6 @@ def prop(parent, name, kind, value):
             if tag in value:
                 v = value[tag]
                 ET.SubElement(f, tag).text = ("true" if v else "false") if isinstance(v, bool) else str(v)
-    elif kind == "icon":
-        i = ET.SubElement(p, "iconset", resource="../../resources/resources.qrc")
-        ET.SubElement(i, "normaloff").text = value
-        i[-1].tail = value
     else:
         raise ValueError(kind)
     return p
@@ -135,7 +130,8 @@ def build():
     prop(win, "minimumSize", "size", (WINDOW_WIDTH, WINDOW_HEIGHT))
     prop(win, "maximumSize", "size", (WINDOW_WIDTH, WINDOW_HEIGHT))
     prop(win, "windowTitle", "string", "Kaldeno Keyweave")
-    prop(win, "windowIcon", "icon", WINDOW_ICON)
+    # No window icon here: the form would decode every size of it at once; MainWindow sets one
+    # that is read when first drawn.
 
     central = widget(win, "QWidget", "centralWidget")
 
@@ -268,8 +264,6 @@ def build():
 def main():
     ui = build()
     ET.indent(ui, space=" ")
-    for iconset in ui.iter("iconset"):  # Designer keeps an icon set on one line
-        iconset.text = None
     text = '<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(ui, encoding="unicode") + "\n"
     text = text.replace(" />", "/>")  # Designer writes empty elements without the blank
     if len(sys.argv) > 1 and sys.argv[1] == "--check":

@@ -18,6 +18,7 @@
 #include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
+#include "widgets/fileiconloader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,8 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    // Not in the form: the form would decode every size of the icon while the window stays hidden.
+    setWindowIcon(iconLoadedOnFirstUse(QStringLiteral(":/resources/ico/KaldenoKeyboardIcon256x256.ico")));
 
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();

@@ -179,6 +179,10 @@ void tst_MainWindow::startsHiddenInTheTray()
     QVERIFY(f.child<QGroupBox>("groupBox_6")->isHidden());
     QCOMPARE(f.window->size(), QSize(1024, 585));
     QCOMPARE(f.window->minimumSize(), f.window->maximumSize());
+    const QString windowIcon = QStringLiteral(":/resources/ico/KaldenoKeyboardIcon256x256.ico");
+    QVERIFY(!f.window->windowIcon().isNull());
+    QCOMPARE(f.window->windowIcon().availableSizes(), QIcon(windowIcon).availableSizes());
+    QVERIFY(sameIcon(f.window->windowIcon(), windowIcon));
 
     // No plugins folder: only "- none -", disabled, learn group off.
     auto* combo = f.child<QComboBox>("comboBox_plugin");
