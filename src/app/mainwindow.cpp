@@ -55,6 +55,9 @@ const char kKeyStartupPreset[] = "StartupPreset";
 const char kKeyPresetDir[] = "PresetDir";
 const char kKeyAutoConnect[] = "AutoConnect";
 
+// The form's property that holds a widget's style sheet until the window is first shown.
+const char kStyleSheetOnFirstShow[] = "styleSheetOnFirstShow";
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -181,14 +184,33 @@ QSystemTrayIcon* MainWindow::systemTrayIcon() const
     return desktop->trayIcon();
 }
 
-void MainWindow::showEvent(QShowEvent* event)
+void MainWindow::setVisible(bool visible)
 {
-    // The background is given when the window is first shown, not while it is built: a style sheet
-    // on the window restyles every widget in it and decodes the picture, which a program that
-    // spends its day hidden in the tray need not pay for at start-up.
+    // Before Qt polishes the window for showing, so that each widget is styled once, pictures and all.
+    if (visible)
+        giveStyleSheetsWithPictures();
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::giveStyleSheetsWithPictures()
+{
+    // A style sheet that names a picture decodes it as soon as it is set, and the background
+    // restyles every widget of the window: a program that spends its day hidden in the tray need
+    // not pay for either at start-up. The form keeps these style sheets in a property of their
+    // widgets; one set in the meantime (the plug picture of a running link) stands.
+    if (styleSheetsWithPicturesGiven)
+        return;
+    styleSheetsWithPicturesGiven = true;
+    // The window's first: the widgets then share its style, and taking their own style sheet
+    // afterwards only stores it until they are polished.
     if (styleSheet().isEmpty())
         setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
-    QMainWindow::showEvent(event);
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        const QVariant sheet = widget->property(kStyleSheetOnFirstShow);
+        if (sheet.isValid() && widget->styleSheet().isEmpty())
+            widget->setStyleSheet(sheet.toString());
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

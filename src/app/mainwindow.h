@@ -46,6 +46,8 @@ public:
                std::unique_ptr<ConsoleWatcher> watcher = nullptr, std::unique_ptr<TrayHost> trayHost = nullptr);
     ~MainWindow() override;
 
+    void setVisible(bool visible) override;
+
 signals:
     // Exit was confirmed and the window has closed: the program should end now. The tray keeps
     // the program alive otherwise (it does not quit when its last window closes).
@@ -53,7 +55,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 public slots:
     void exitProgram();
@@ -165,6 +166,7 @@ private:
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
+    void giveStyleSheetsWithPictures();
     // What START does once the link is open, and what a reconnection does too: ask for the
     // firmware version, show the link running, write the LEDs, ask for the full switch state.
     void runStartSequence();
@@ -193,6 +195,7 @@ private:
     // Adds or removes the entry that starts Keyweave at login.
     std::unique_ptr<Autostart> autostart;
     bool closingRequested = false;
+    bool styleSheetsWithPicturesGiven = false;
     bool sessionEnding = false;
     // The settings are written and the held keys let go once, however many ways of ending arrive.
     bool runEnded = false;

@@ -103,6 +103,8 @@ private slots:
     void cleanup();
 
     void startsHiddenInTheTray();
+    void picturesComeWithTheFirstShow_data();
+    void picturesComeWithTheFirstShow();
     void pluginSelector();
     void startWithConsole();
     void startWithoutConsole();
@@ -190,6 +192,60 @@ void tst_MainWindow::startsHiddenInTheTray()
     QCOMPARE(combo->itemText(0), QStringLiteral("- none -"));
     QVERIFY(!combo->isEnabled());
     QVERIFY(!f.child<QGroupBox>("groupBox_learn")->isEnabled());
+}
+
+void tst_MainWindow::picturesComeWithTheFirstShow_data()
+{
+    QTest::addColumn<bool>("linkStarted");
+    QTest::newRow("idle") << false;
+    QTest::newRow("link started and a USB button lit while hidden") << true;
+}
+
+// The style sheets that name pictures, and the background, are given when the window is first
+// shown; one the program set while the window was hidden is kept.
+void tst_MainWindow::picturesComeWithTheFirstShow()
+{
+    QFETCH(bool, linkStarted);
+    FakeHidApi::setConsoleAttached(linkStarted);
+    Fixture f;
+    if (linkStarted) {
+        f.child<QPushButton>("pushButton")->click();
+        QVERIFY(f.window->consoleLink()->isOpen());
+        f.window->kaldeno_cue_pressed(36); // CUE of USB channel 3
+    }
+    QVERIFY(f.window->styleSheet().isEmpty());
+    QVERIFY(f.child<QLabel>("label")->styleSheet().isEmpty());
+    QVERIFY(f.child<QPushButton>("pushButton_cue_1")->styleSheet().isEmpty());
+
+    f.window->showWindow();
+    const QString usbButton = QStringLiteral("background-image: url(:/resources/png/Switches/no_effect/31x31/"
+                                             "image001.png);\nbackground-color: rgb(0, 75, 132);");
+    const QString litUsbButton = QStringLiteral("background-image: url(:/resources/png/Switches/no_effect/31x31/"
+                                                "image006a.png); background-color: rgb(0, 75, 132);");
+    const QString plug = linkStarted ? QStringLiteral("image: url(:/resources/png/image004.png);")
+                                     : QStringLiteral("image: url(:/resources/png/image002.png);");
+    QCOMPARE(f.window->styleSheet(),
+             QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
+    QCOMPARE(f.child<QLabel>("label")->styleSheet(),
+             QStringLiteral("image: url(:/resources/png/Kaldeno_knob_numbers.jpg);\n"));
+    QCOMPARE(f.child<QLabel>("label_2")->styleSheet(), QStringLiteral("image: url(:/resources/png/logo.png);"));
+    QCOMPARE(f.child<QLabel>("label_connectpic")->styleSheet(), plug);
+    QCOMPARE(f.child<QPushButton>("pushButton_cue_1")->styleSheet(), usbButton);
+    QCOMPARE(f.child<QPushButton>("pushButton_on_4")->styleSheet(), usbButton);
+    QCOMPARE(f.child<QPushButton>("pushButton_cue_3")->styleSheet(), linkStarted ? litUsbButton : usbButton);
+    QCOMPARE(f.child<QPushButton>("pushButton_faderstart_2")->styleSheet(),
+             QStringLiteral("background-image: url(:/resources/png/faderstart_klein_6.png);\n"
+                            "background-color: rgb(0,75,132);"));
+    // Style sheets without pictures are the form's from the start.
+    QCOMPARE(f.child<QLabel>("label_nonstop")->styleSheet(), QStringLiteral("color: rgb(232, 0, 0);"));
+
+    // What the program sets after the first show is not undone by showing the window again.
+    f.window->kaldeno_cue_released(36);
+    f.window->hide();
+    f.window->showWindow();
+    QCOMPARE(f.child<QPushButton>("pushButton_cue_3")->styleSheet(),
+             QStringLiteral("background-image: url(:/resources/png/Switches/no_effect/31x31/image001.png); "
+                            "background-color: rgb(0, 75, 132);"));
 }
 
 void tst_MainWindow::pluginSelector()
