@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QTimer>
@@ -74,6 +75,10 @@ int main(int argc, char** argv)
     {
         // Lives in the tray: the window is built but not shown, unless there is no tray.
         MainWindow window;
+        // Each widget made asks the event loop to polish it. The window polishes itself and its
+        // widgets when it is first shown, so one that stays in the tray need not be polished yet.
+        if (window.isHidden())
+            QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
         QObject::connect(&window, &MainWindow::applicationEnding, &app, &QCoreApplication::quit);
         auto carryOut = [&window](const CommandLine::Request& asked) {
             if (asked.presetFile.isEmpty())
