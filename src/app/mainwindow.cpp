@@ -75,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
 
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();
+    findMappingRowLabels();
 
     desktop = new DesktopIntegration(this, trayHost ? trayHost.release() : new SystemTrayHost);
     connect(desktop, &DesktopIntegration::exitRequested, this, &MainWindow::exitProgram);
@@ -641,38 +642,60 @@ void MainWindow::showControlReleasedView()
     fillControlView(false);
 }
 
+void MainWindow::findMappingRowLabels()
+{
+    // Once, in a single pass over the view's labels (label_<column>_<row>): looking each of the 108
+    // up by name went through all of the window's widgets, at start-up and after every change of
+    // the mapping.
+    const QList<QLabel*> labels = ui->groupBox_2->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels) {
+        const QStringList parts = label->objectName().split(QLatin1Char('_'));
+        bool isNumber = false;
+        const int row = parts.size() == 3 ? parts.at(2).toInt(&isNumber) : 0;
+        if (!isNumber || row < 1 || row > kMappingRows)
+            continue;
+        MappingRowLabels& rowLabels = mappingRows[row - 1];
+        const QString& column = parts.at(1);
+        if (column == QLatin1String("keymap"))
+            rowLabels.keymap = label;
+        else if (column == QLatin1String("keystroke"))
+            rowLabels.keystroke = label;
+        else if (column == QLatin1String("function"))
+            rowLabels.function = label;
+        else if (column == QLatin1String("action"))
+            rowLabels.action = label;
+    }
+    for (const MappingRowLabels& rowLabels : mappingRows)
+        Q_ASSERT(rowLabels.keymap && rowLabels.keystroke && rowLabels.function && rowLabels.action);
+}
+
 void MainWindow::fillControlView(bool pressed)
 {
-    auto label = [this](const char* kind, int row) {
-        return findChild<QLabel*>(QStringLiteral("label_%1_%2").arg(QLatin1String(kind)).arg(row));
-    };
+    auto labels = [this](int row) -> const MappingRowLabels& { return mappingRows[row - 1]; };
     auto rowShown = [pressed](int row) { return pressed || ControlSources::hasReleasedAction(row); };
 
     for (int row = 1; row <= kMappingRows; ++row)
-        label("keymap", row)
-            ->setText(rowShown(row)
-                          ? (pressed ? ControlSources::pressedCaption(row) : ControlSources::releasedCaption(row))
+        labels(row).keymap->setText(
+            rowShown(row) ? (pressed ? ControlSources::pressedCaption(row) : ControlSources::releasedCaption(row))
                           : QString());
     for (int row = 1; row <= kMappingRows; ++row)
-        label("keystroke", row)
-            ->setText(!rowShown(row) ? QString()
-                      : pressed      ? pressedKeystrokeText(row - 1)
-                                     : releasedKeystrokeText(row - 1));
+        labels(row).keystroke->setText(!rowShown(row) ? QString()
+                                       : pressed      ? pressedKeystrokeText(row - 1)
+                                                      : releasedKeystrokeText(row - 1));
     for (int row = 1; row <= kMappingRows; ++row)
-        label("function", row)
-            ->setText(!rowShown(row) ? QString()
-                      : pressed      ? pressedDescriptionText(row - 1)
-                                     : releasedDescriptionText(row - 1));
+        labels(row).function->setText(!rowShown(row) ? QString()
+                                      : pressed      ? pressedDescriptionText(row - 1)
+                                                     : releasedDescriptionText(row - 1));
     for (int row = 1; row <= kMappingRows; ++row) {
         QString order;
         if (rowShown(row)) {
             const int value = pressed ? database->pressedOrder(row - 1) : database->releasedOrder(row - 1);
-            if (label("keystroke", row)->text() == QLatin1String("-"))
+            if (labels(row).keystroke->text() == QLatin1String("-"))
                 order = QStringLiteral("-");
             else
                 order = value == 0 ? QStringLiteral("(P->R)") : QStringLiteral("(R->P)");
         }
-        label("action", row)->setText(order);
+        labels(row).action->setText(order);
     }
 }
 

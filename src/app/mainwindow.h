@@ -11,6 +11,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <array>
 #include <memory>
 
 class Autostart;
@@ -155,6 +156,7 @@ private:
     void openEditor(int databaseindex);
     void showControlPressedView();
     void showControlReleasedView();
+    void findMappingRowLabels();
     void fillControlView(bool pressed);
     QString pressedKeystrokeText(int databaseindex) const;
     QString releasedKeystrokeText(int databaseindex) const;
@@ -178,6 +180,15 @@ private:
     void showKeyboardProblem(const QString& message);
 
     Ui::MainWindow* ui = nullptr;
+    // The labels of one row of the mapping view.
+    struct MappingRowLabels
+    {
+        QLabel* keymap = nullptr;
+        QLabel* keystroke = nullptr;
+        QLabel* function = nullptr;
+        QLabel* action = nullptr;
+    };
+    std::array<MappingRowLabels, ControlSources::kEntryCount> mappingRows;
     kaldenocommunication* console = nullptr;
     CDatabase* database = nullptr;
     CPreset* preset = nullptr;
