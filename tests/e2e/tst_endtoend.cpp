@@ -545,6 +545,9 @@ private:
     void startRunning();
     XWindow waitForTrayIcon();
     QVector<XWindow> shownWindows();
+    // The program's one shown window, once it has exactly one; a window with id 0 when it does
+    // not come to that before the start-up time-out.
+    XWindow waitForOneShownWindow();
     // Sends `reports`, then one encoder step down as an end mark, and returns every key event the
     // recorder saw until the end mark's key-up.
     QStringList typeThrough(const QVector<QByteArray>& reports);
@@ -787,6 +790,20 @@ QVector<XWindow> tst_EndToEnd::shownWindows()
     return shown;
 }
 
+XWindow tst_EndToEnd::waitForOneShownWindow()
+{
+    XWindow found;
+    waitUntil(
+        [&] {
+            const QVector<XWindow> shown = shownWindows();
+            if (shown.size() == 1)
+                found = shown.first();
+            return shown.size() == 1;
+        },
+        kStartTimeoutMs);
+    return found;
+}
+
 QStringList tst_EndToEnd::typeThrough(const QVector<QByteArray>& reports)
 {
     for (const QByteArray& report : reports) {
@@ -832,16 +849,8 @@ void tst_EndToEnd::startUpWithoutConsoleReportsItAndStaysInTheTray()
 
     QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("enumerate 03eb:2402 none")); },
                       kStartTimeoutMs));
-    XWindow box;
-    QVERIFY2(waitUntil(
-                 [&] {
-                     const QVector<XWindow> shown = shownWindows();
-                     if (shown.size() == 1)
-                         box = shown.first();
-                     return shown.size() == 1;
-                 },
-                 kStartTimeoutMs),
-             "no single message window at start-up");
+    const XWindow box = waitForOneShownWindow();
+    QVERIFY2(box.id != 0, "no single message window at start-up");
     QCOMPARE(box.title, QStringLiteral("Communication error"));
     QVERIFY(waitForTrayIcon().id != 0);
 
@@ -1214,16 +1223,8 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
         return;
 
     // No tray: the window is the way in, and its close button does not hide it.
-    XWindow window;
-    QVERIFY2(waitUntil(
-                 [&] {
-                     const QVector<XWindow> shown = shownWindows();
-                     if (shown.size() == 1)
-                         window = shown.first();
-                     return shown.size() == 1;
-                 },
-                 kStartTimeoutMs),
-             "without a tray the window was not shown");
+    XWindow window = waitForOneShownWindow();
+    QVERIFY2(window.id != 0, "without a tray the window was not shown");
     QCOMPARE(window.title, QStringLiteral("e2e.kwp - Novalt Keyweave"));
     m_x.requestClose(window.id);
     QTest::qWait(500);

@@ -1,6 +1,7 @@
 #include "mapping/cdatabase.h"
 #include "mapping/cpreset.h"
 #include "mapping/presetfile.h"
+#include "presetbytes.h"
 
 #include "modaldialogs.h"
 
@@ -19,41 +20,11 @@
 #include <sys/stat.h>
 #endif
 
+using namespace PresetBytes;
+
 namespace {
 
 const QByteArray kFreshLine0 = "0,0,0,0,0,,0,0,0,0,";
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The 27 lines of a preset in which entry i has pressed key 1 = i + 1 and description "P<i>".
-QList<QByteArray> numberedLines()
-{
-    QList<QByteArray> lines;
-    for (int i = 0; i < CDatabase::kEntryCount; ++i)
-        lines << QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",0,0,0,P" + QByteArray::number(i) +
-                     ",0,0,0,0,";
-    return lines;
-}
-
-QByteArray joinLines(const QList<QByteArray>& lines, const QByteArray& lineEnd = "\n")
-{
-    QByteArray bytes;
-    for (const QByteArray& line : lines)
-        bytes += line + lineEnd;
-    return bytes;
-}
 
 // The whole mapping, for showing that a failed load changed nothing.
 QByteArray mappingOf(const CDatabase& db)
