@@ -118,6 +118,9 @@ bool controlActive(const unsigned char* state, int source);
 bool nonStopActive(const unsigned char* state);
 
 // Outgoing messages.
+led_st ledRecord(unsigned char lednr, unsigned char color);
+led_blink_st ledBlinkRecord(unsigned char lednr, unsigned char colorOn, unsigned char colorOff,
+                            unsigned char blinkSpeed);
 Message ledMessage(unsigned char lednr, unsigned char color);
 Message ledBlinkMessage(unsigned char lednr, unsigned char colorOn, unsigned char colorOff, unsigned char blinkSpeed);
 Message firmwareVersionRequest();

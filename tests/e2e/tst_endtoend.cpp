@@ -548,6 +548,8 @@ private:
     // The program's one shown window, once it has exactly one; a window with id 0 when it does
     // not come to that before the start-up time-out.
     XWindow waitForOneShownWindow();
+    // The program's open popup menu; a window with id 0 when none opens in time.
+    XWindow waitForPopupMenu();
     // Sends `reports`, then one encoder step down as an end mark, and returns every key event the
     // recorder saw until the end mark's key-up.
     QStringList typeThrough(const QVector<QByteArray>& reports);
@@ -804,6 +806,21 @@ XWindow tst_EndToEnd::waitForOneShownWindow()
     return found;
 }
 
+XWindow tst_EndToEnd::waitForPopupMenu()
+{
+    XWindow menu;
+    waitUntil([&] {
+        for (const XWindow& window : m_x.windowsOf(m_keyweave->processId())) {
+            if (window.viewable && window.popupMenu) {
+                menu = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return menu;
+}
+
 QStringList tst_EndToEnd::typeThrough(const QVector<QByteArray>& reports)
 {
     for (const QByteArray& report : reports) {
@@ -1057,17 +1074,8 @@ void tst_EndToEnd::exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings()
     const int writtenBeforeExit = m_console->written().size();
 
     m_x.click(icon.rect.center(), Button3);
-    XWindow menu;
-    QVERIFY2(waitUntil([&] {
-                 for (const XWindow& window : m_x.windowsOf(m_keyweave->processId())) {
-                     if (window.viewable && window.popupMenu) {
-                         menu = window;
-                         return true;
-                     }
-                 }
-                 return false;
-             }),
-             "a right click on the tray icon opened no menu");
+    const XWindow menu = waitForPopupMenu();
+    QVERIFY2(menu.id != 0, "a right click on the tray icon opened no menu");
     QCOMPARE(shownWindows().size(), 0);
     m_x.click(menu.rect.center(), Button1); // its one item, "Exit"
 
@@ -1247,17 +1255,8 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
     QVERIFY2(shown, "a click on the tray icon showed no window");
     window = shownWindows().first();
     m_x.click(window.rect.topLeft() + QPoint(14, 10), Button1);
-    XWindow menu;
-    QVERIFY2(waitUntil([&] {
-                 for (const XWindow& candidate : m_x.windowsOf(m_keyweave->processId())) {
-                     if (candidate.viewable && candidate.popupMenu) {
-                         menu = candidate;
-                         return true;
-                     }
-                 }
-                 return false;
-             }),
-             "the File menu did not open");
+    const XWindow menu = waitForPopupMenu();
+    QVERIFY2(menu.id != 0, "the File menu did not open");
     m_x.click(QPoint(menu.rect.center().x(), menu.rect.bottom() - 8), Button1); // its last item, "Exit"
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
     QCOMPARE(m_keyweave->exitCode(), 0);
