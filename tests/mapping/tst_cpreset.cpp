@@ -359,7 +359,7 @@ void TestCPreset::undecodableBytesAreLoadedAndTold()
 
     QVERIFY(box->answered);
     QCOMPARE(box->icon, QMessageBox::Warning);
-    QCOMPARE(box->title, QStringLiteral("Read error"));
+    QCOMPARE(box->title, QStringLiteral("Read warning"));
     QVERIFY2(
         box->text.startsWith(QStringLiteral("Preset file %1 was read, but line 3 holds bytes that are not UTF-8 text.")
                                  .arg(QDir::toNativeSeparators(file))),
@@ -384,7 +384,7 @@ void TestCPreset::saveTellsWhichDescriptionsDoNotSurvive()
 
     QVERIFY(box->answered);
     QCOMPARE(box->icon, QMessageBox::Warning);
-    QCOMPARE(box->title, QStringLiteral("Write error"));
+    QCOMPARE(box->title, QStringLiteral("Save warning"));
     QVERIFY2(box->text.startsWith(
                  QStringLiteral("Preset file %1 was saved, but these entries will read back changed from it:\n%2, %3\n")
                      .arg(QDir::toNativeSeparators(file), db->sourceName(3), db->sourceName(20))),
