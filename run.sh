@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Keyweave and starts it in the system tray.
 # Keyweave runs from build/run/, whose plugins/ folder holds the plugin files we ship.
 # Without a display it starts on a virtual X display, so the command works headless too.

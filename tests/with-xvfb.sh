@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one test program inside an X server of its own and stops the server when the program ends.
 #   with-xvfb.sh COMMAND [ARG...]
 # Xvfb chooses a free display number itself (-displayfd) and reports it once it accepts

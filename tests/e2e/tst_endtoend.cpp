@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built keyweave program as a user would: on an X server of the test's own with a tray
 // host, its own settings location holding a start-up preset and Auto Connect, and a simulated
 // console preloaded into it (fakeconsole.cpp). A plain X window holds the keyboard focus and
