@@ -549,6 +549,9 @@ private:
     // The program's one shown window, once it has exactly one; a window with id 0 when it does
     // not come to that before the start-up time-out.
     XWindow waitForOneShownWindow();
+    // Clicks the tray icon and returns the one window that shows; id 0 when there is no icon or
+    // no single window comes.
+    XWindow showWindowFromTray();
     // The program's open popup menu; a window with id 0 when none opens in time.
     XWindow waitForPopupMenu();
     // Sends `reports`, then one encoder step down as an end mark, and returns every key event the
@@ -807,6 +810,15 @@ XWindow tst_EndToEnd::waitForOneShownWindow()
     return found;
 }
 
+XWindow tst_EndToEnd::showWindowFromTray()
+{
+    const XWindow icon = waitForTrayIcon();
+    if (icon.id == 0)
+        return XWindow();
+    m_x.click(icon.rect.center(), Button1);
+    return waitForOneShownWindow();
+}
+
 XWindow tst_EndToEnd::waitForPopupMenu()
 {
     XWindow menu;
@@ -1012,13 +1024,11 @@ void tst_EndToEnd::userStopIsNotUndoneByAReplug()
     startRunning();
     if (QTest::currentTestFailed())
         return;
-    const XWindow icon = waitForTrayIcon();
-    QVERIFY2(icon.id != 0, "no tray icon in the tray host");
-    m_x.click(icon.rect.center(), Button1);
-    QVERIFY2(waitUntil([this] { return shownWindows().size() == 1; }), "a click on the tray icon showed no window");
+    const XWindow shown = showWindowFromTray();
+    QVERIFY2(shown.id != 0, "a click on the tray icon showed no window");
     // START/STOP sits in the "Service" box at (160, 450) of the window's central area, at
     // (80, 16) in the box, 101 by 31; the menu bar above the central area is about 20 high.
-    const QRect window = shownWindows().first().rect;
+    const QRect window = shown.rect;
     m_x.click(window.topLeft() + QPoint(160 + 80 + 50, 450 + 16 + 15 + 22), Button1);
     QVERIFY2(waitUntil([this] { return m_console->nodeEvents().endsWith(QStringLiteral("close")); }),
              "STOP did not close the console");
@@ -1038,11 +1048,8 @@ void tst_EndToEnd::trayIconShowsTheWindowAndItsCloseButtonHidesIt()
     if (QTest::currentTestFailed())
         return;
 
-    const XWindow icon = waitForTrayIcon();
-    QVERIFY2(icon.id != 0, "no tray icon in the tray host");
-    m_x.click(icon.rect.center(), Button1);
-    QVERIFY2(waitUntil([this] { return shownWindows().size() == 1; }), "a click on the tray icon showed no window");
-    const XWindow window = shownWindows().first();
+    const XWindow window = showWindowFromTray();
+    QVERIFY2(window.id != 0, "a click on the tray icon showed no window");
     QCOMPARE(window.title, QStringLiteral("e2e.kwp - Novalt Keyweave"));
 
     m_x.requestClose(window.id);
