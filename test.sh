@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Keyweave and runs the whole test suite.
 #   ./test.sh             build in build/ and run every test
 #   ./test.sh --sanitize  the same in build-sanitize/ with AddressSanitizer and UBSan

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the console link costs a machine that runs it all day, and whether it can be trusted with
 // every report: one table, each figure beside a bare 1 ms Qt timer and beside the link as it was
 // (a 1 ms timer asking for one report per tick), all measured in this run. No console is needed:

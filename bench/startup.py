@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up cost of Keyweave beside a bare Qt 5 tray program, measured in one run.
 
 Both programs start on the same virtual X display with a tray host, live for a few seconds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report codec on any sequence of 9-byte reports. Besides not crashing, the events must tell
 // the truth: a model of the console's controls, built only from the events seen and the full
 // state answers (0x85) in between, must after every switch change report (0xC5) hold exactly the

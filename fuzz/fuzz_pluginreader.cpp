@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin reader and validator on any bytes, then every query the program makes on a plugin:
 // the names, the function walk and a lookup of each function. Besides not crashing:
 //  - a refused file comes with a message and no document;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset reader on any bytes. Three properties besides not crashing:
 //  - a refused file hands out no entry, so applying it could change nothing;
 //  - a file that contains no "\," reads exactly as the plain format reads it: every line split at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target once over each file given on the command line, or over every file of each
 // folder given, without libFuzzer: the test suite replays the seed inputs and every input that
 // once broke a target this way, with the compiler and checks of an ordinary build.

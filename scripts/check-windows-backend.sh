@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows code cannot run here. Compile what of it is free of Qt (the keyboard backend, the
 # key tracking in front of it, the console's arrival notifications) with the MinGW cross
 # compiler, and check the Qt side of the arrival watcher with the host compiler, so that they

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer, UBSan) in build-fuzz/
 # and runs each one for the given number of seconds (60 unless given), one after the other.
 #   scripts/fuzz.sh [seconds] [target...]     targets: presetfile pluginreader kaldenocodec

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes src/app/mainwindow.ui, the fixed widget tree of the main window.
 
 The form has many repeated widgets (24 switch buttons, 12 USB channel buttons,

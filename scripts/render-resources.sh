@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the embedded pictures and icons from their SVG drawings in resources/svg/ into
 # resources/png/ and resources/ico/, and the packaged desktop icons into packaging/icons/.
 # The build does not run this: the rendered files are committed next to their drawings.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refreshes docs/mainwindow.png, the README's picture of the main window, from the real
 # program: Keyweave runs on a virtual X display with a tray host, with a demo preset and the
 # shipped plugins; a click on its tray icon opens the window, which is then captured.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when one of the given programs needs Qt Widgets, Qt Gui or an X11 library: the core
 # library's tests must run where there is no display and no GUI library at all.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for Keyweave's start-up: the least a Qt 5 tray program does, a hidden main window
 // and a tray icon with a menu, at the same application font. bench/startup.py runs it beside
 // Keyweave and compares their processor time and peak memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/kaldenocodec.h"
 
 #include <algorithm>
@@ -210,22 +211,33 @@ bool nonStopActive(const unsigned char* state)
     return bitSet(state, {kEncoderByte, kNonStopBit});
 }
 
-Message ledMessage(unsigned char lednr, unsigned char color)
+led_st ledRecord(unsigned char lednr, unsigned char color)
 {
     led_st led;
     led.lednr = lednr;
     led.color = color;
-    return messageOf(led);
+    return led;
 }
 
-Message ledBlinkMessage(unsigned char lednr, unsigned char colorOn, unsigned char colorOff, unsigned char blinkSpeed)
+led_blink_st ledBlinkRecord(unsigned char lednr, unsigned char colorOn, unsigned char colorOff,
+                            unsigned char blinkSpeed)
 {
     led_blink_st led;
     led.lednr = lednr;
     led.color_on = colorOn;
     led.color_off = colorOff;
     led.blink_speed = blinkSpeed;
-    return messageOf(led);
+    return led;
+}
+
+Message ledMessage(unsigned char lednr, unsigned char color)
+{
+    return messageOf(ledRecord(lednr, color));
+}
+
+Message ledBlinkMessage(unsigned char lednr, unsigned char colorOn, unsigned char colorOff, unsigned char blinkSpeed)
+{
+    return messageOf(ledBlinkRecord(lednr, colorOn, colorOff, blinkSpeed));
 }
 
 Message firmwareVersionRequest()

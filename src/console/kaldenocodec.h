@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "console/kaldenomessages.h"
@@ -118,6 +119,9 @@ bool controlActive(const unsigned char* state, int source);
 bool nonStopActive(const unsigned char* state);
 
 // Outgoing messages.
+led_st ledRecord(unsigned char lednr, unsigned char color);
+led_blink_st ledBlinkRecord(unsigned char lednr, unsigned char colorOn, unsigned char colorOff,
+                            unsigned char blinkSpeed);
 Message ledMessage(unsigned char lednr, unsigned char color);
 Message ledBlinkMessage(unsigned char lednr, unsigned char colorOn, unsigned char colorOff, unsigned char blinkSpeed);
 Message firmwareVersionRequest();

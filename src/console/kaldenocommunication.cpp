@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/kaldenocommunication.h"
 
 #include "console/consoletransport.h"
@@ -89,10 +90,7 @@ int kaldenocommunication::led_blink_write(led_blink_st led)
 
 int kaldenocommunication::kaldeno_led_write(uchar lednr, uchar color)
 {
-    led_st led;
-    led.lednr = lednr;
-    led.color = color;
-    return led_write(led);
+    return led_write(KaldenoCodec::ledRecord(lednr, color));
 }
 
 int kaldenocommunication::kaldeno_led_all_write(led_all_st leds)
@@ -102,12 +100,7 @@ int kaldenocommunication::kaldeno_led_all_write(led_all_st leds)
 
 int kaldenocommunication::kaldeno_led_blink_write(uchar lednr, uchar color_on, uchar color_off, uchar blink_speed)
 {
-    led_blink_st led;
-    led.lednr = lednr;
-    led.color_on = color_on;
-    led.color_off = color_off;
-    led.blink_speed = blink_speed;
-    return led_blink_write(led);
+    return led_blink_write(KaldenoCodec::ledBlinkRecord(lednr, color_on, color_off, blink_speed));
 }
 
 int kaldenocommunication::kaldeno_firmware_version_request()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/cpreset.h"
 
 #include "mapping/cdatabase.h"
@@ -81,8 +82,9 @@ bool CPreset::readPreset(const QString& filename, bool chosenByUser)
         QStringList lines;
         for (const int line : preset.undecodableLines)
             lines << QString::number(line);
+        // The file was read: a warning, not an error.
         QMessageBox::warning(
-            messageParent(), tr("Read error"),
+            messageParent(), tr("Read warning"),
             tr("Preset file %1 was read, but line %2 holds bytes that are not %3 text.\nThey are shown as \uFFFD, "
                "and saving the preset writes \uFFFD in their place.")
                 .arg(QDir::toNativeSeparators(filename), lines.join(QStringLiteral(", ")),
@@ -107,7 +109,8 @@ bool CPreset::savePreset(const QString& filename)
         QStringList names;
         for (const int index : changed)
             names << database->sourceName(index);
-        QMessageBox::warning(messageParent(), tr("Write error"),
+        // The file was saved: a warning, not an error.
+        QMessageBox::warning(messageParent(), tr("Save warning"),
                              tr("Preset file %1 was saved, but these entries will read back changed from it:\n%2\n\n"
                                 "A description cannot keep a line break, text that %3 cannot hold, or a trailing "
                                 "backslash before a description with a comma.")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session channel through Qt's local sockets, for platforms without Unix sockets (a named
 // pipe on Windows).
 #include "platform/sessionchannel.h"

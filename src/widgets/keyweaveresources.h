@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Registers the embedded pictures, icons and LED images (":/resources/...", ":/icons/...").

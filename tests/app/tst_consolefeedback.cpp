@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's side of the console: control events in → keystrokes and button styles out,
 // the switch LED colours written for the mapping, the mapping view texts, the receive LED and
 // the non-stop indication.

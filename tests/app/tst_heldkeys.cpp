@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys that a "Release -> Press" action leaves down are let go when the action that would release
 // them can no longer come: STOP, an unplugged console, Exit, the window going away, and the
 // program being ended by a signal.

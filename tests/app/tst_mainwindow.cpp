@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's life cycle: start-up in the tray, START/STOP and unplug, hide on close,
 // Exit and Reset with their questions, settings and the window title.
 

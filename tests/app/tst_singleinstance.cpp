@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Keyweave per session: the first start listens, a later one hands its request over; what a
 // crashed run leaves behind does not stand in the way.
 #include "app/singleinstance.h"

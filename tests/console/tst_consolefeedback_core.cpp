@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Console events to keystrokes and mapping to LED colours, without a window: the feedback object
 // on a link to the hidapi stand-in and a recording keyboard.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the link opens again by itself: after the console went away and came back, or after
 // START found none; never after the user's STOP. The console's arrivals come from a fake
 // watcher; the console itself from the hidapi and node stand-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the link relies on from a transport, checked on both: the hidraw node read on arrival
 // (Linux) and hidapi polled. Reports keep their boundaries and order, writes go out whole, a
 // console that goes away fails its reads once its queued reports are read, and nothing from an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's byte layout without a link, timer or device: literal reports in, event lists out;
 // records and requests in, literal message bytes out.
 

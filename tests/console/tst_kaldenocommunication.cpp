@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and closing the console link, and the reports its write slots send.
 
 #include "console/hidapipolltransport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Console reports in, signals out: the link's dispatch of message codes, its comparison of
 // switch state messages with the state it last saw, and its handling of every waiting report in
 // order. Each test runs once per transport: the hidraw node read on arrival, and hidapi polled.

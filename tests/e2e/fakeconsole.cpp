@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A simulated console for the end-to-end tests, loaded into the keyweave process with LD_PRELOAD
 // so that its functions take the place of the real hidapi library's, of libudev's device monitor
 // and, for one path, of open(). It is driven from the test through the directory that

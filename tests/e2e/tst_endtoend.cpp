@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built keyweave program as a user would: on an X server of the test's own with a tray
 // host, its own settings location holding a start-up preset and Auto Connect, and a simulated
 // console preloaded into it (fakeconsole.cpp). A plain X window holds the keyboard focus and
@@ -545,6 +546,14 @@ private:
     void startRunning();
     XWindow waitForTrayIcon();
     QVector<XWindow> shownWindows();
+    // The program's one shown window, once it has exactly one; a window with id 0 when it does
+    // not come to that before the start-up time-out.
+    XWindow waitForOneShownWindow();
+    // Clicks the tray icon and returns the one window that shows; id 0 when there is no icon or
+    // no single window comes.
+    XWindow showWindowFromTray();
+    // The program's open popup menu; a window with id 0 when none opens in time.
+    XWindow waitForPopupMenu();
     // Sends `reports`, then one encoder step down as an end mark, and returns every key event the
     // recorder saw until the end mark's key-up.
     QStringList typeThrough(const QVector<QByteArray>& reports);
@@ -787,6 +796,44 @@ QVector<XWindow> tst_EndToEnd::shownWindows()
     return shown;
 }
 
+XWindow tst_EndToEnd::waitForOneShownWindow()
+{
+    XWindow found;
+    waitUntil(
+        [&] {
+            const QVector<XWindow> shown = shownWindows();
+            if (shown.size() == 1)
+                found = shown.first();
+            return shown.size() == 1;
+        },
+        kStartTimeoutMs);
+    return found;
+}
+
+XWindow tst_EndToEnd::showWindowFromTray()
+{
+    const XWindow icon = waitForTrayIcon();
+    if (icon.id == 0)
+        return XWindow();
+    m_x.click(icon.rect.center(), Button1);
+    return waitForOneShownWindow();
+}
+
+XWindow tst_EndToEnd::waitForPopupMenu()
+{
+    XWindow menu;
+    waitUntil([&] {
+        for (const XWindow& window : m_x.windowsOf(m_keyweave->processId())) {
+            if (window.viewable && window.popupMenu) {
+                menu = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return menu;
+}
+
 QStringList tst_EndToEnd::typeThrough(const QVector<QByteArray>& reports)
 {
     for (const QByteArray& report : reports) {
@@ -832,16 +879,8 @@ void tst_EndToEnd::startUpWithoutConsoleReportsItAndStaysInTheTray()
 
     QVERIFY(waitUntil([this] { return m_console->log().contains(QStringLiteral("enumerate 03eb:2402 none")); },
                       kStartTimeoutMs));
-    XWindow box;
-    QVERIFY2(waitUntil(
-                 [&] {
-                     const QVector<XWindow> shown = shownWindows();
-                     if (shown.size() == 1)
-                         box = shown.first();
-                     return shown.size() == 1;
-                 },
-                 kStartTimeoutMs),
-             "no single message window at start-up");
+    const XWindow box = waitForOneShownWindow();
+    QVERIFY2(box.id != 0, "no single message window at start-up");
     QCOMPARE(box.title, QStringLiteral("Communication error"));
     QVERIFY(waitForTrayIcon().id != 0);
 
@@ -985,13 +1024,11 @@ void tst_EndToEnd::userStopIsNotUndoneByAReplug()
     startRunning();
     if (QTest::currentTestFailed())
         return;
-    const XWindow icon = waitForTrayIcon();
-    QVERIFY2(icon.id != 0, "no tray icon in the tray host");
-    m_x.click(icon.rect.center(), Button1);
-    QVERIFY2(waitUntil([this] { return shownWindows().size() == 1; }), "a click on the tray icon showed no window");
+    const XWindow shown = showWindowFromTray();
+    QVERIFY2(shown.id != 0, "a click on the tray icon showed no window");
     // START/STOP sits in the "Service" box at (160, 450) of the window's central area, at
     // (80, 16) in the box, 101 by 31; the menu bar above the central area is about 20 high.
-    const QRect window = shownWindows().first().rect;
+    const QRect window = shown.rect;
     m_x.click(window.topLeft() + QPoint(160 + 80 + 50, 450 + 16 + 15 + 22), Button1);
     QVERIFY2(waitUntil([this] { return m_console->nodeEvents().endsWith(QStringLiteral("close")); }),
              "STOP did not close the console");
@@ -1011,11 +1048,8 @@ void tst_EndToEnd::trayIconShowsTheWindowAndItsCloseButtonHidesIt()
     if (QTest::currentTestFailed())
         return;
 
-    const XWindow icon = waitForTrayIcon();
-    QVERIFY2(icon.id != 0, "no tray icon in the tray host");
-    m_x.click(icon.rect.center(), Button1);
-    QVERIFY2(waitUntil([this] { return shownWindows().size() == 1; }), "a click on the tray icon showed no window");
-    const XWindow window = shownWindows().first();
+    const XWindow window = showWindowFromTray();
+    QVERIFY2(window.id != 0, "a click on the tray icon showed no window");
     QCOMPARE(window.title, QStringLiteral("e2e.kwp - Novalt Keyweave"));
 
     m_x.requestClose(window.id);
@@ -1048,17 +1082,8 @@ void tst_EndToEnd::exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings()
     const int writtenBeforeExit = m_console->written().size();
 
     m_x.click(icon.rect.center(), Button3);
-    XWindow menu;
-    QVERIFY2(waitUntil([&] {
-                 for (const XWindow& window : m_x.windowsOf(m_keyweave->processId())) {
-                     if (window.viewable && window.popupMenu) {
-                         menu = window;
-                         return true;
-                     }
-                 }
-                 return false;
-             }),
-             "a right click on the tray icon opened no menu");
+    const XWindow menu = waitForPopupMenu();
+    QVERIFY2(menu.id != 0, "a right click on the tray icon opened no menu");
     QCOMPARE(shownWindows().size(), 0);
     m_x.click(menu.rect.center(), Button1); // its one item, "Exit"
 
@@ -1214,16 +1239,8 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
         return;
 
     // No tray: the window is the way in, and its close button does not hide it.
-    XWindow window;
-    QVERIFY2(waitUntil(
-                 [&] {
-                     const QVector<XWindow> shown = shownWindows();
-                     if (shown.size() == 1)
-                         window = shown.first();
-                     return shown.size() == 1;
-                 },
-                 kStartTimeoutMs),
-             "without a tray the window was not shown");
+    XWindow window = waitForOneShownWindow();
+    QVERIFY2(window.id != 0, "without a tray the window was not shown");
     QCOMPARE(window.title, QStringLiteral("e2e.kwp - Novalt Keyweave"));
     m_x.requestClose(window.id);
     QTest::qWait(500);
@@ -1246,17 +1263,8 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
     QVERIFY2(shown, "a click on the tray icon showed no window");
     window = shownWindows().first();
     m_x.click(window.rect.topLeft() + QPoint(14, 10), Button1);
-    XWindow menu;
-    QVERIFY2(waitUntil([&] {
-                 for (const XWindow& candidate : m_x.windowsOf(m_keyweave->processId())) {
-                     if (candidate.viewable && candidate.popupMenu) {
-                         menu = candidate;
-                         return true;
-                     }
-                 }
-                 return false;
-             }),
-             "the File menu did not open");
+    const XWindow menu = waitForPopupMenu();
+    QVERIFY2(menu.id != 0, "the File menu did not open");
     m_x.click(QPoint(menu.rect.center().x(), menu.rect.bottom() - 8), Button1); // its last item, "Exit"
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
     QCOMPARE(m_keyweave->exitCode(), 0);

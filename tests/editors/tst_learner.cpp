@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "console/kaldenocommunication.h"
 #include "dialogs/learner.h"
 #include "fakehidapi.h"

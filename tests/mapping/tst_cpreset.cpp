@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/cdatabase.h"
 #include "mapping/cpreset.h"
 #include "mapping/presetfile.h"
+#include "presetbytes.h"
 
 #include "modaldialogs.h"
 
@@ -19,41 +21,11 @@
 #include <sys/stat.h>
 #endif
 
+using namespace PresetBytes;
+
 namespace {
 
 const QByteArray kFreshLine0 = "0,0,0,0,0,,0,0,0,0,";
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The 27 lines of a preset in which entry i has pressed key 1 = i + 1 and description "P<i>".
-QList<QByteArray> numberedLines()
-{
-    QList<QByteArray> lines;
-    for (int i = 0; i < CDatabase::kEntryCount; ++i)
-        lines << QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",0,0,0,P" + QByteArray::number(i) +
-                     ",0,0,0,0,";
-    return lines;
-}
-
-QByteArray joinLines(const QList<QByteArray>& lines, const QByteArray& lineEnd = "\n")
-{
-    QByteArray bytes;
-    for (const QByteArray& line : lines)
-        bytes += line + lineEnd;
-    return bytes;
-}
 
 // The whole mapping, for showing that a failed load changed nothing.
 QByteArray mappingOf(const CDatabase& db)
@@ -388,7 +360,7 @@ void TestCPreset::undecodableBytesAreLoadedAndTold()
 
     QVERIFY(box->answered);
     QCOMPARE(box->icon, QMessageBox::Warning);
-    QCOMPARE(box->title, QStringLiteral("Read error"));
+    QCOMPARE(box->title, QStringLiteral("Read warning"));
     QVERIFY2(
         box->text.startsWith(QStringLiteral("Preset file %1 was read, but line 3 holds bytes that are not UTF-8 text.")
                                  .arg(QDir::toNativeSeparators(file))),
@@ -413,7 +385,7 @@ void TestCPreset::saveTellsWhichDescriptionsDoNotSurvive()
 
     QVERIFY(box->answered);
     QCOMPARE(box->icon, QMessageBox::Warning);
-    QCOMPARE(box->title, QStringLiteral("Write error"));
+    QCOMPARE(box->title, QStringLiteral("Save warning"));
     QVERIFY2(box->text.startsWith(
                  QStringLiteral("Preset file %1 was saved, but these entries will read back changed from it:\n%2, %3\n")
                      .arg(QDir::toNativeSeparators(file), db->sourceName(3), db->sourceName(20))),

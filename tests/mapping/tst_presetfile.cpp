@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/cdatabase.h"
 #include "mapping/presetfile.h"
+#include "presetbytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,8 @@
 
 using PresetFile::Error;
 
+using namespace PresetBytes;
+
 namespace {
 
 #ifdef Q_OS_WIN
@@ -22,38 +26,6 @@ const QByteArray kLineEnd = "\r\n";
 #else
 const QByteArray kLineEnd = "\n";
 #endif
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The 27 lines of a preset in which entry i has pressed key 1 = i + 1 and description "P<i>".
-QList<QByteArray> numberedLines()
-{
-    QList<QByteArray> lines;
-    for (int i = 0; i < CDatabase::kEntryCount; ++i)
-        lines << QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",0,0,0,P" + QByteArray::number(i) +
-                     ",0,0,0,0,";
-    return lines;
-}
-
-QByteArray joinLines(const QList<QByteArray>& lines, const QByteArray& lineEnd = "\n")
-{
-    QByteArray bytes;
-    for (const QByteArray& line : lines)
-        bytes += line + lineEnd;
-    return bytes;
-}
 
 // Line `line` (from 0) of written preset bytes, without its line end.
 QByteArray lineOf(const QByteArray& bytes, int line)

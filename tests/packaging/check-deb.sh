@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what Keyweave installs, twice: `cmake --install` into a scratch prefix, and the Debian
 # package that CPack builds, unpacked into a scratch root. Both must hold exactly the expected
 # files, with a valid desktop entry that opens preset files and a preset file type for it, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The held-key tracker: what it passes on, what it counts as held, and how it lets go.
 #include "mapping/ckeycodes.h"
 #include "mapping/keystrokeoutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of a keyboard backend where none of them works here (no X display, no uinput
 // device): the program must still get a backend, and the user a reason in plain words that says
 // what to do. The XTest side with a display is in tst_xtestinjection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Types through the XTest backend into a plain Xlib window of the test's own X server and
 // checks what the window receives, the way a focused application would.
 #include "ownxserver.h"

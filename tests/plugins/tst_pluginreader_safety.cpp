@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugins/pluginreader.h"
 
 #include "pluginfixtures.h"
@@ -133,16 +134,17 @@ void TestPluginReaderSafety::boundsOfAPlugin_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("refusal"); // pattern of the message; empty: the file is valid
 
-    // The file the parser once misread: UTF-16 without a byte order mark, which the parser
-    // recognises from its first bytes. It is read in the encoding it declares, or UTF-8.
+    // The file the old guard misread: UTF-16 without a byte order mark, which the parser
+    // recognises from its first bytes. It is read in the encoding it declares, or else as UTF-8,
+    // which it is not.
     const QByteArray big = "<!DOCTYPE novaltplugin [<!ENTITY big \"" + repeated("x", 4000) + "\">]>";
     QTest::newRow("UTF-16 without mark, declared")
         << toUtf16Le(
                pluginWith(big, repeated("&big;", 100000), QByteArray(), "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"))
-        << "^Error: Parse error at line (1|2), column \\d+: \\S";
+        << "^Error: Parse error at line 2, column \\d+: " + kDeclarations;
     QTest::newRow("UTF-16 without mark, undeclared")
         << toUtf16Le(pluginWith(big, repeated("&big;", 100000), QByteArray(), QByteArray()))
-        << "^Error: Parse error at line (1|2), column \\d+: \\S";
+        << "^Error: Parse error at line 2, column 1: \\S";
     QByteArray withMark = toUtf16Le(pluginWith(big, repeated("&big;", 100000), QByteArray(), QByteArray()));
     withMark.prepend("\xff\xfe");
     QTest::newRow("UTF-16 with mark") << withMark << "^Error: Parse error at line 2, column \\d+: " + kDeclarations;

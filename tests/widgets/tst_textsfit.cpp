@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of the main window and the dialogs is shown whole, underscores included, at the
 // application font that main() sets (8 points, DejaVu Sans as the tests install it): for each label,
 // radio button, check box, push button and group box title, the text's width and height at the

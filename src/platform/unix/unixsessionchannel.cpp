@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session channel as a Unix domain socket.
 #include "platform/sessionchannel.h"
 
