@@ -35,6 +35,8 @@ class MainWindow;
 // the plugin reader, the tray icon and the keyboard backend, and wires them together. It
 // lives hidden in the tray; closing the window only hides it, and only Exit ends the program.
 // On a desktop without a tray it lives in its window instead, which closing then minimises.
+// Its form is built when the window is first shown; until then the link, the keys and the LEDs
+// run without it, and the form shows where they stand once built.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -169,7 +171,10 @@ private:
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
+    // Builds the form, once, and brings it up to what happened while the window was not shown.
+    void buildForm();
     void giveStyleSheetsWithPictures();
+    void showStatusMessage(const QString& message);
     // What START does once the link is open, and what a reconnection does too: ask for the
     // firmware version, show the link running, write the LEDs, ask for the full switch state.
     void runStartSequence();
@@ -180,6 +185,8 @@ private:
     void showCommunicationError();
     void showKeyboardProblem(const QString& message);
 
+    // Built when the window is first shown; until then the window's state lives in the members
+    // below the form's, and the form is brought up to it when built.
     Ui::MainWindow* ui = nullptr;
     // The labels of one row of the mapping view.
     struct MappingRowLabels
@@ -206,8 +213,14 @@ private:
     ConsoleReconnector* reconnector = nullptr;
     // Adds or removes the entry that starts Keyweave at login.
     std::unique_ptr<Autostart> autostart;
+    // Connect to the console at start-up (the Auto Connect menu entry, a setting).
+    bool autoConnect = false;
+    // What the window shows of the link: the connection label (empty: the form's own text), the
+    // status line, and which USB channel buttons are lit, by source number.
+    QString connectionText;
+    QString statusMessage;
+    std::array<bool, ControlSources::kSourceCount + 1> usbButtonsActive{};
     bool closingRequested = false;
-    bool styleSheetsWithPicturesGiven = false;
     bool sessionEnding = false;
     // The settings are written and the held keys let go once, however many ways of ending arrive.
     bool runEnded = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An icon read from its file the first time a picture of it is wanted: the same answers as an
 // icon read at once, the file's content as it is at that first use, and read only then.
 
