@@ -22,7 +22,6 @@ OUTPUT = os.path.join(ROOT, "src", "app", "mainwindow.ui")
 
 WINDOW_WIDTH = 1024
 WINDOW_HEIGHT = 585
-WINDOW_ICON = ":/resources/ico/KaldenoKeyboardIcon256x256.ico"
 
 BOLD = {"weight": 75, "bold": True}
 NORMAL = {"weight": 50, "bold": False}
@@ -72,8 +71,10 @@ def mapping_row_y(row):
 # --- XML helpers ----------------------------------------------------------
 
 
-def prop(parent, name, kind, value):
+def prop(parent, name, kind, value, dynamic=False):
     p = ET.SubElement(parent, "property", name=name)
+    if dynamic:  # a property of the form's own, which Qt's widgets do not declare
+        p.set("stdset", "0")
     if kind == "rect":
         r = ET.SubElement(p, "rect")
         for tag, v in zip(("x", "y", "width", "height"), value):
@@ -96,10 +97,6 @@ def prop(parent, name, kind, value):
             if tag in value:
                 v = value[tag]
                 ET.SubElement(f, tag).text = ("true" if v else "false") if isinstance(v, bool) else str(v)
-    elif kind == "icon":
-        i = ET.SubElement(p, "iconset", resource="../../resources/resources.qrc")
-        ET.SubElement(i, "normaloff").text = value
-        i[-1].tail = value
     else:
         raise ValueError(kind)
     return p
@@ -112,7 +109,12 @@ def widget(parent, cls, name, geometry=None, text=None, font=None, style=None, *
     if font is not None:
         prop(w, "font", "font", font)
     if style is not None:
-        prop(w, "styleSheet", "style", style)
+        # Setting a style sheet that names a picture decodes the picture, which a window hidden in
+        # the tray does not need: MainWindow gives such a style sheet when it is first shown.
+        if "url(" in style:
+            prop(w, "styleSheetOnFirstShow", "style", style, dynamic=True)
+        else:
+            prop(w, "styleSheet", "style", style)
     if text is not None:
         prop(w, "title" if cls == "QGroupBox" else "text", "string", text)
     for key, (kind, value) in extra.items():
@@ -136,7 +138,8 @@ def build():
     prop(win, "minimumSize", "size", (WINDOW_WIDTH, WINDOW_HEIGHT))
     prop(win, "maximumSize", "size", (WINDOW_WIDTH, WINDOW_HEIGHT))
     prop(win, "windowTitle", "string", "Kaldeno Keyweave")
-    prop(win, "windowIcon", "icon", WINDOW_ICON)
+    # No window icon here: the form would decode every size of it at once; MainWindow sets one
+    # that is read when first drawn.
 
     central = widget(win, "QWidget", "centralWidget")
 
@@ -269,8 +272,6 @@ def build():
 def main():
     ui = build()
     ET.indent(ui, space=" ")
-    for iconset in ui.iter("iconset"):  # Designer keeps an icon set on one line
-        iconset.text = None
     text = '<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(ui, encoding="unicode") + "\n"
     text = text.replace(" />", "/>")  # Designer writes empty elements without the blank
     if len(sys.argv) > 1 and sys.argv[1] == "--check":

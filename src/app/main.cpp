@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -20,6 +22,46 @@ void print(std::FILE* stream, const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// The program's run, from taking the session's instance to the end of the event loop; everything
+// of the program's own is made and let go in here.
+int run(QApplication& app, const CommandLine::Request& request, const QString& programName)
+{
+    // One Keyweave per session: a second one would open the same console and type every key twice.
+    SingleInstance instance(SingleInstance::defaultDirectory());
+    switch (instance.start(CommandLine::encode(request))) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Failed:
+        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
+        return 1;
+    case SingleInstance::Outcome::Primary:
+        break;
+    }
+
+    // Lives in the tray, its form not yet built, unless there is no tray.
+    MainWindow window;
+    // Each widget made asks the event loop to polish it. The window polishes itself and its
+    // widgets when it is first shown, so one that stays in the tray need not be polished yet.
+    if (window.isHidden())
+        QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+    QObject::connect(&window, &MainWindow::applicationEnding, &app, &QCoreApplication::quit);
+    auto carryOut = [&window](const CommandLine::Request& asked) {
+        if (asked.presetFile.isEmpty())
+            window.showWindow();
+        else
+            window.openPresetFile(asked.presetFile);
+    };
+    QObject::connect(&instance, &SingleInstance::requestReceived, &window,
+                     [carryOut](const QByteArray& line) { carryOut(CommandLine::decode(line)); });
+    // From the event loop, so that a question about unsaved changes has a running program behind it.
+    if (!request.presetFile.isEmpty())
+        QTimer::singleShot(0, &window, [carryOut, request]() { carryOut(request); });
+    // Logout and Ctrl+C end the loop too, so that the settings are written and the keys the
+    // program holds down are let go.
+    quitOnTerminationSignals(&app);
+    return app.exec();
 }
 
 } // namespace
@@ -51,18 +93,6 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // One Keyweave per session: a second one would open the same console and type every key twice.
-    SingleInstance instance(SingleInstance::defaultDirectory());
-    switch (instance.start(CommandLine::encode(request))) {
-    case SingleInstance::Outcome::HandedOver:
-        return 0;
-    case SingleInstance::Outcome::Failed:
-        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
-        return 1;
-    case SingleInstance::Outcome::Primary:
-        break;
-    }
-
     keyweaveInitResources();
 #ifndef Q_OS_WIN
     // The windows are laid out at fixed positions for 8-point dialog text; the usual Linux
@@ -71,26 +101,17 @@ int main(int argc, char** argv)
     font.setPointSize(8);
     QApplication::setFont(font);
 #endif
-    int result = 0;
-    {
-        // Lives in the tray: the window is built but not shown, unless there is no tray.
-        MainWindow window;
-        QObject::connect(&window, &MainWindow::applicationEnding, &app, &QCoreApplication::quit);
-        auto carryOut = [&window](const CommandLine::Request& asked) {
-            if (asked.presetFile.isEmpty())
-                window.showWindow();
-            else
-                window.openPresetFile(asked.presetFile);
-        };
-        QObject::connect(&instance, &SingleInstance::requestReceived, &window,
-                         [carryOut](const QByteArray& line) { carryOut(CommandLine::decode(line)); });
-        // From the event loop, so that a question about unsaved changes has a running program behind it.
-        if (!request.presetFile.isEmpty())
-            QTimer::singleShot(0, &window, [carryOut, request]() { carryOut(request); });
-        // Logout and Ctrl+C end the loop too, so that the settings are written and the keys the
-        // program holds down are let go.
-        quitOnTerminationSignals(&app);
-        result = app.exec();
-    }
+    const int result = run(app, request, programName);
+
+#if !defined(Q_OS_WIN) && !defined(KEYWEAVE_FULL_TEARDOWN)
+    // Everything the program must do at its end is done: settings written, keys let go, the
+    // console's LEDs off and its device closed, the instance lock and socket removed. What the
+    // application object's teardown would add is freeing memory the system takes back anyway, and
+    // Qt's font database, which when no text was ever laid out (a run spent in the tray) first
+    // loads fontconfig's whole configuration only to free it: as much processor time as the start.
+    std::fflush(nullptr);
+    std::_Exit(result);
+#else
     return result;
+#endif
 }

@@ -19,6 +19,7 @@
 #include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
+#include "widgets/fileiconloader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +56,9 @@ const char kKeyStartupPreset[] = "StartupPreset";
 const char kKeyPresetDir[] = "PresetDir";
 const char kKeyAutoConnect[] = "AutoConnect";
 
+// The form's property that holds a widget's style sheet until the window is first shown.
+const char kStyleSheetOnFirstShow[] = "styleSheetOnFirstShow";
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -64,12 +68,10 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, std::unique_ptr<ConsoleWatcher> watcher,
                        std::unique_ptr<TrayHost> trayHost)
     : QMainWindow(parent)
-    , ui(new Ui::MainWindow)
 {
-    ui->setupUi(this);
-
-    ui->groupBox_5->hide();
-    ui->groupBox_6->hide();
+    // The form is built when the window is first shown (buildForm()): a program that spends its
+    // day in the tray need not lay out the text of 200 widgets, which alone starts the font system.
+    setWindowIcon(iconLoadedOnFirstUse(QStringLiteral(":/resources/ico/KaldenoKeyboardIcon256x256.ico")));
 
     desktop = new DesktopIntegration(this, trayHost ? trayHost.release() : new SystemTrayHost);
     connect(desktop, &DesktopIntegration::exitRequested, this, &MainWindow::exitProgram);
@@ -102,7 +104,6 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     connect(feedback, &ConsoleFeedback::keyboardProblem, this, &MainWindow::showKeyboardProblem);
 
     connect(database, &CDatabase::updateView, this, &MainWindow::updateVirtualKeyboardMappingView);
-    connect(ui->actionExit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(console, &kaldenocommunication::switch_pressed, this, &MainWindow::kaldeno_switch_pressed);
     connect(console, &kaldenocommunication::switch_released, this, &MainWindow::kaldeno_switch_released);
     connect(console, &kaldenocommunication::encoder_increment, this, &MainWindow::kaldeno_encoder_increment);
@@ -123,28 +124,9 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     connect(console, &kaldenocommunication::usb_controls_image_update, this, &MainWindow::usb_controls_image_update);
     connect(rxLedTimer, &QTimer::timeout, this, &MainWindow::kaldeno_rx_led_off);
     connect(nonStopTimer, &QTimer::timeout, this, &MainWindow::nonstoptimer_handler);
-    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(ui->actionLoadPreset, &QAction::triggered, preset, &CPreset::openPresetDialog);
-    connect(ui->actionSave_as, &QAction::triggered, preset, &CPreset::saveasPresetDialog);
-    connect(ui->actionSavePreset, &QAction::triggered, preset, &CPreset::savePresetDialog);
-    connect(ui->actionReset, &QAction::triggered, this, &MainWindow::actionReset);
-    connect(ui->actionPresets, &QAction::triggered, this, &MainWindow::open_settings_dialog);
     connect(preset, &CPreset::sendFileName, this, &MainWindow::changeWindowTitle);
 
-    ui->RXled->setOnColor(QLed::Red);
-    ui->label_subtitle->setText(QStringLiteral("Keyweave V") + QString::fromLatin1(kKeyweaveVersion));
-    ui->label_nonstop->hide();
-
-    // Inserting the first item makes it current, which runs the selection slot with index 0.
-    ui->comboBox_plugin->addItem(QStringLiteral("- none -"));
-    for (const PluginFile& file : plugin->pluginList())
-        ui->comboBox_plugin->addItem(file.file.fileName());
-    if (plugin->pluginList().isEmpty())
-        ui->comboBox_plugin->setEnabled(false);
-
     autostart = createAutostart();
-    ui->actionStartWithSession->setChecked(autostart->isEnabled());
-    connect(ui->actionStartWithSession, &QAction::toggled, this, &MainWindow::setStartWithSession);
 
     // However the program ends (Exit, a termination signal, the session manager), the settings
     // are written and no key stays held.
@@ -158,12 +140,67 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     if (preset->LoadPresetAtStartup() && !preset->StartupPreset().isEmpty())
         preset->openPreset(preset->StartupPreset());
     updateVirtualKeyboardMappingView();
-    if (ui->actionAuto_Connect->isChecked())
+    if (autoConnect)
         on_pushButton_clicked();
 
     // Without a tray the window is the only way in, and to Exit.
     if (!desktop->trayAvailable())
         show();
+}
+
+void MainWindow::buildForm()
+{
+    if (ui != nullptr)
+        return;
+    // The form names the window's title, which by now may name the preset read at start.
+    const QString title = windowTitle();
+    ui = new Ui::MainWindow;
+    ui->setupUi(this);
+    setWindowTitle(title);
+
+    ui->groupBox_5->hide();
+    ui->groupBox_6->hide();
+    findMappingRowLabels();
+
+    connect(ui->actionExit, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(ui->actionLoadPreset, &QAction::triggered, preset, &CPreset::openPresetDialog);
+    connect(ui->actionSave_as, &QAction::triggered, preset, &CPreset::saveasPresetDialog);
+    connect(ui->actionSavePreset, &QAction::triggered, preset, &CPreset::savePresetDialog);
+    connect(ui->actionReset, &QAction::triggered, this, &MainWindow::actionReset);
+    connect(ui->actionPresets, &QAction::triggered, this, &MainWindow::open_settings_dialog);
+
+    ui->RXled->setOnColor(QLed::Red);
+    ui->label_subtitle->setText(QStringLiteral("Keyweave V") + QString::fromLatin1(kKeyweaveVersion));
+    ui->label_nonstop->hide();
+
+    // Inserting the first item makes it current, which runs the selection slot with index 0.
+    ui->comboBox_plugin->addItem(QStringLiteral("- none -"));
+    for (const PluginFile& file : plugin->pluginList())
+        ui->comboBox_plugin->addItem(file.file.fileName());
+    if (plugin->pluginList().isEmpty())
+        ui->comboBox_plugin->setEnabled(false);
+
+    ui->actionStartWithSession->setChecked(autostart->isEnabled());
+    connect(ui->actionStartWithSession, &QAction::toggled, this, &MainWindow::setStartWithSession);
+    ui->actionAuto_Connect->setChecked(autoConnect);
+    connect(ui->actionAuto_Connect, &QAction::toggled, this, [this](bool checked) { autoConnect = checked; });
+
+    // What happened before the window was first shown.
+    if (console->isOpen()) {
+        ui->pushButton->setText(tr("STOP"));
+        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
+    }
+    if (!connectionText.isEmpty())
+        ui->label_connect->setText(connectionText);
+    if (!statusMessage.isEmpty())
+        ui->statusBar->showMessage(statusMessage);
+    for (int n = ControlSources::kFirstUsbSource; n <= ControlSources::kSourceCount; ++n) {
+        if (usbButtonsActive[n])
+            setUsbButtonActive(n, true);
+    }
+    on_radioButton_control_toggled(ui->radioButton_control->isChecked());
+    giveStyleSheetsWithPictures();
 }
 
 MainWindow::~MainWindow()
@@ -179,14 +216,30 @@ QSystemTrayIcon* MainWindow::systemTrayIcon() const
     return desktop->trayIcon();
 }
 
-void MainWindow::showEvent(QShowEvent* event)
+void MainWindow::setVisible(bool visible)
 {
-    // The background is given when the window is first shown, not while it is built: a style sheet
-    // on the window restyles every widget in it and decodes the picture, which a program that
-    // spends its day hidden in the tray need not pay for at start-up.
+    // Before Qt polishes the window for showing, so that each widget is styled once, pictures and all.
+    if (visible)
+        buildForm();
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::giveStyleSheetsWithPictures()
+{
+    // A style sheet that names a picture decodes it as soon as it is set, and the background
+    // restyles every widget of the window: given once the form is built, so that each widget is
+    // styled once. The form keeps these style sheets in a property of their widgets; one set in
+    // the meantime (the plug picture of a running link) stands.
+    // The window's first: the widgets then share its style, and taking their own style sheet
+    // afterwards only stores it until they are polished.
     if (styleSheet().isEmpty())
         setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
-    QMainWindow::showEvent(event);
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        const QVariant sheet = widget->property(kStyleSheetOnFirstShow);
+        if (sheet.isValid() && widget->styleSheet().isEmpty())
+            widget->setStyleSheet(sheet.toString());
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -327,7 +380,7 @@ void MainWindow::on_pushButton_clicked()
             showCommunicationError();
             // Whoever pressed START (or set Auto Connect) wants the console: take it when it comes.
             reconnector->startEnded(false);
-            statusBar()->showMessage(tr("Console not found: waiting for it to be plugged in"));
+            showStatusMessage(tr("Console not found: waiting for it to be plugged in"));
             return;
         }
         reconnector->startEnded(true);
@@ -344,14 +397,17 @@ void MainWindow::on_pushButton_clicked()
             return;
         if (reconnector->isWaiting()) {
             desktop->showConsoleWaiting();
-            statusBar()->showMessage(tr("Console disconnected: waiting for it to come back"));
+            showStatusMessage(tr("Console disconnected: waiting for it to come back"));
         } else {
             usb_status_slot(0);
-            statusBar()->clearMessage();
+            showStatusMessage(QString());
         }
-        ui->label_connect->setText(tr("Disconnected"));
-        ui->pushButton->setText(tr("START"));
-        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image002.png);"));
+        connectionText = tr("Disconnected");
+        if (ui != nullptr) {
+            ui->label_connect->setText(connectionText);
+            ui->pushButton->setText(tr("START"));
+            ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image002.png);"));
+        }
         resetUsbButtons();
         kaldeno_nonstop_released();
     }
@@ -359,10 +415,12 @@ void MainWindow::on_pushButton_clicked()
 
 void MainWindow::runStartSequence()
 {
-    statusBar()->clearMessage();
+    showStatusMessage(QString());
     console->kaldeno_firmware_version_request();
-    ui->pushButton->setText(tr("STOP"));
-    ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
+    if (ui != nullptr) {
+        ui->pushButton->setText(tr("STOP"));
+        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
+    }
     updateVirtualKeyboardMappingView();
     console->kaldeno_switch_change_request();
 }
@@ -371,6 +429,17 @@ void MainWindow::consoleReconnected()
 {
     desktop->showConsoleBack();
     runStartSequence();
+}
+
+void MainWindow::showStatusMessage(const QString& message)
+{
+    statusMessage = message;
+    if (ui == nullptr)
+        return;
+    if (message.isEmpty())
+        ui->statusBar->clearMessage();
+    else
+        ui->statusBar->showMessage(message);
 }
 
 void MainWindow::showCommunicationError()
@@ -444,6 +513,11 @@ QPushButton* MainWindow::usbButton(int sourceNumber) const
 
 void MainWindow::setUsbButtonActive(int sourceNumber, bool active)
 {
+    if (!ControlSources::isUsbSource(sourceNumber))
+        return;
+    usbButtonsActive[sourceNumber] = active;
+    if (ui == nullptr)
+        return;
     QPushButton* button = usbButton(sourceNumber);
     if (button == nullptr)
         return;
@@ -519,16 +593,20 @@ void MainWindow::kaldeno_nonstop_pressed()
 void MainWindow::kaldeno_nonstop_released()
 {
     nonStopTimer->stop();
-    ui->label_nonstop->hide();
+    if (ui != nullptr)
+        ui->label_nonstop->hide();
 }
 
 void MainWindow::nonstoptimer_handler()
 {
-    ui->label_nonstop->setVisible(ui->label_nonstop->isHidden());
+    if (ui != nullptr)
+        ui->label_nonstop->setVisible(ui->label_nonstop->isHidden());
 }
 
 void MainWindow::kaldeno_rx_led_on(int /*nPackets*/)
 {
+    if (ui == nullptr)
+        return;
     ui->RXled->setValue(true);
     if (!rxLedTimer->isActive())
         rxLedTimer->start(kRxLedMs);
@@ -537,12 +615,15 @@ void MainWindow::kaldeno_rx_led_on(int /*nPackets*/)
 void MainWindow::kaldeno_rx_led_off()
 {
     rxLedTimer->stop();
-    ui->RXled->setValue(false);
+    if (ui != nullptr)
+        ui->RXled->setValue(false);
 }
 
 void MainWindow::kaldeno_firmware_response(firmware_version_response_st* version)
 {
-    ui->label_connect->setText(QStringLiteral("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor));
+    connectionText = QStringLiteral("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor);
+    if (ui != nullptr)
+        ui->label_connect->setText(connectionText);
 }
 
 void MainWindow::updateControlSwitchLEDS()
@@ -581,7 +662,9 @@ void MainWindow::showKeyboardProblem(const QString& message)
 
 void MainWindow::updateVirtualKeyboardMappingView()
 {
-    on_radioButton_control_toggled(ui->radioButton_control->isChecked());
+    // A window not built yet shows the mapping when it is.
+    if (ui != nullptr)
+        on_radioButton_control_toggled(ui->radioButton_control->isChecked());
     updateControlSwitchLEDS2();
 }
 
@@ -617,38 +700,60 @@ void MainWindow::showControlReleasedView()
     fillControlView(false);
 }
 
+void MainWindow::findMappingRowLabels()
+{
+    // Once, in a single pass over the view's labels (label_<column>_<row>): looking each of the 108
+    // up by name went through all of the window's widgets, at start-up and after every change of
+    // the mapping.
+    const QList<QLabel*> labels = ui->groupBox_2->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels) {
+        const QStringList parts = label->objectName().split(QLatin1Char('_'));
+        bool isNumber = false;
+        const int row = parts.size() == 3 ? parts.at(2).toInt(&isNumber) : 0;
+        if (!isNumber || row < 1 || row > kMappingRows)
+            continue;
+        MappingRowLabels& rowLabels = mappingRows[row - 1];
+        const QString& column = parts.at(1);
+        if (column == QLatin1String("keymap"))
+            rowLabels.keymap = label;
+        else if (column == QLatin1String("keystroke"))
+            rowLabels.keystroke = label;
+        else if (column == QLatin1String("function"))
+            rowLabels.function = label;
+        else if (column == QLatin1String("action"))
+            rowLabels.action = label;
+    }
+    for (const MappingRowLabels& rowLabels : mappingRows)
+        Q_ASSERT(rowLabels.keymap && rowLabels.keystroke && rowLabels.function && rowLabels.action);
+}
+
 void MainWindow::fillControlView(bool pressed)
 {
-    auto label = [this](const char* kind, int row) {
-        return findChild<QLabel*>(QStringLiteral("label_%1_%2").arg(QLatin1String(kind)).arg(row));
-    };
+    auto labels = [this](int row) -> const MappingRowLabels& { return mappingRows[row - 1]; };
     auto rowShown = [pressed](int row) { return pressed || ControlSources::hasReleasedAction(row); };
 
     for (int row = 1; row <= kMappingRows; ++row)
-        label("keymap", row)
-            ->setText(rowShown(row)
-                          ? (pressed ? ControlSources::pressedCaption(row) : ControlSources::releasedCaption(row))
+        labels(row).keymap->setText(
+            rowShown(row) ? (pressed ? ControlSources::pressedCaption(row) : ControlSources::releasedCaption(row))
                           : QString());
     for (int row = 1; row <= kMappingRows; ++row)
-        label("keystroke", row)
-            ->setText(!rowShown(row) ? QString()
-                      : pressed      ? pressedKeystrokeText(row - 1)
-                                     : releasedKeystrokeText(row - 1));
+        labels(row).keystroke->setText(!rowShown(row) ? QString()
+                                       : pressed      ? pressedKeystrokeText(row - 1)
+                                                      : releasedKeystrokeText(row - 1));
     for (int row = 1; row <= kMappingRows; ++row)
-        label("function", row)
-            ->setText(!rowShown(row) ? QString()
-                      : pressed      ? pressedDescriptionText(row - 1)
-                                     : releasedDescriptionText(row - 1));
+        labels(row).function->setText(!rowShown(row) ? QString()
+                                      : pressed      ? pressedDescriptionText(row - 1)
+                                                     : releasedDescriptionText(row - 1));
     for (int row = 1; row <= kMappingRows; ++row) {
         QString order;
         if (rowShown(row)) {
             const int value = pressed ? database->pressedOrder(row - 1) : database->releasedOrder(row - 1);
-            if (label("keystroke", row)->text() == QLatin1String("-"))
+            if (labels(row).keystroke->text() == QLatin1String("-"))
                 order = QStringLiteral("-");
             else
                 order = value == 0 ? QStringLiteral("(P->R)") : QStringLiteral("(R->P)");
         }
-        label("action", row)->setText(order);
+        labels(row).action->setText(order);
     }
 }
 
@@ -748,7 +853,9 @@ void MainWindow::readApplicationSettings()
     preset->setLoadPresetAtStartup(settings.value(QString::fromLatin1(kKeyLoadPresetAtStartup), false).toBool());
     preset->setStartupPreset(settings.value(QString::fromLatin1(kKeyStartupPreset), QString()).toString());
     preset->setPresetDir(settings.value(QString::fromLatin1(kKeyPresetDir), QString()).toString());
-    ui->actionAuto_Connect->setChecked(settings.value(QString::fromLatin1(kKeyAutoConnect), false).toBool());
+    autoConnect = settings.value(QString::fromLatin1(kKeyAutoConnect), false).toBool();
+    if (ui != nullptr)
+        ui->actionAuto_Connect->setChecked(autoConnect);
 }
 
 void MainWindow::writeApplicationSettings()
@@ -757,7 +864,7 @@ void MainWindow::writeApplicationSettings()
     settings.setValue(QString::fromLatin1(kKeyLoadPresetAtStartup), preset->LoadPresetAtStartup());
     settings.setValue(QString::fromLatin1(kKeyStartupPreset), preset->StartupPreset());
     settings.setValue(QString::fromLatin1(kKeyPresetDir), preset->PresetDir());
-    settings.setValue(QString::fromLatin1(kKeyAutoConnect), ui->actionAuto_Connect->isChecked());
+    settings.setValue(QString::fromLatin1(kKeyAutoConnect), autoConnect);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         qWarning() << "Could not write the settings to" << settings.fileName();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <array>
 #include <memory>
 
 class Autostart;
@@ -34,6 +35,8 @@ class MainWindow;
 // the plugin reader, the tray icon and the keyboard backend, and wires them together. It
 // lives hidden in the tray; closing the window only hides it, and only Exit ends the program.
 // On a desktop without a tray it lives in its window instead, which closing then minimises.
+// Its form is built when the window is first shown; until then the link, the keys and the LEDs
+// run without it, and the form shows where they stand once built.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -47,6 +50,8 @@ public:
                std::unique_ptr<ConsoleWatcher> watcher = nullptr, std::unique_ptr<TrayHost> trayHost = nullptr);
     ~MainWindow() override;
 
+    void setVisible(bool visible) override;
+
 signals:
     // Exit was confirmed and the window has closed: the program should end now. The tray keeps
     // the program alive otherwise (it does not quit when its last window closes).
@@ -54,7 +59,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 public slots:
     void exitProgram();
@@ -155,6 +159,7 @@ private:
     void openEditor(int databaseindex);
     void showControlPressedView();
     void showControlReleasedView();
+    void findMappingRowLabels();
     void fillControlView(bool pressed);
     QString pressedKeystrokeText(int databaseindex) const;
     QString releasedKeystrokeText(int databaseindex) const;
@@ -166,6 +171,10 @@ private:
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     void closeApplication();
+    // Builds the form, once, and brings it up to what happened while the window was not shown.
+    void buildForm();
+    void giveStyleSheetsWithPictures();
+    void showStatusMessage(const QString& message);
     // What START does once the link is open, and what a reconnection does too: ask for the
     // firmware version, show the link running, write the LEDs, ask for the full switch state.
     void runStartSequence();
@@ -176,7 +185,18 @@ private:
     void showCommunicationError();
     void showKeyboardProblem(const QString& message);
 
+    // Built when the window is first shown; until then the window's state lives in the members
+    // below the form's, and the form is brought up to it when built.
     Ui::MainWindow* ui = nullptr;
+    // The labels of one row of the mapping view.
+    struct MappingRowLabels
+    {
+        QLabel* keymap = nullptr;
+        QLabel* keystroke = nullptr;
+        QLabel* function = nullptr;
+        QLabel* action = nullptr;
+    };
+    std::array<MappingRowLabels, ControlSources::kEntryCount> mappingRows;
     kaldenocommunication* console = nullptr;
     CDatabase* database = nullptr;
     CPreset* preset = nullptr;
@@ -193,6 +213,13 @@ private:
     ConsoleReconnector* reconnector = nullptr;
     // Adds or removes the entry that starts Keyweave at login.
     std::unique_ptr<Autostart> autostart;
+    // Connect to the console at start-up (the Auto Connect menu entry, a setting).
+    bool autoConnect = false;
+    // What the window shows of the link: the connection label (empty: the form's own text), the
+    // status line, and which USB channel buttons are lit, by source number.
+    QString connectionText;
+    QString statusMessage;
+    std::array<bool, ControlSources::kSourceCount + 1> usbButtonsActive{};
     bool closingRequested = false;
     bool sessionEnding = false;
     // The settings are written and the held keys let go once, however many ways of ending arrive.

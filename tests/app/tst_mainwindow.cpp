@@ -58,14 +58,23 @@ struct Fixture
         tray = host.get();
         window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals), std::move(host));
     }
+    // The form is built when the window is first shown. A test that looks at the form shows the
+    // window once, as a user would, and leaves it hidden again if it was.
     template<typename T>
     T* child(const char* name) const
     {
+        if (!formBuilt()) {
+            const bool hidden = window->isHidden();
+            window->show();
+            if (hidden)
+                window->hide();
+        }
         return window->findChild<T*>(QLatin1String(name));
     }
+    bool formBuilt() const { return window->findChild<QWidget*>(QStringLiteral("centralWidget")) != nullptr; }
     QString connectText() const { return child<QLabel>("label_connect")->text(); }
     QString buttonText() const { return child<QPushButton>("pushButton")->text(); }
-    QString statusText() const { return window->statusBar()->currentMessage(); }
+    QString statusText() const { return child<QStatusBar>("statusBar")->currentMessage(); }
     bool trayOnline() const
     {
         return sameIcon(window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_online.png"));
@@ -104,6 +113,8 @@ private slots:
     void cleanup();
 
     void startsHiddenInTheTray();
+    void formComesWithTheFirstShow_data();
+    void formComesWithTheFirstShow();
     void pluginSelector();
     void startWithConsole();
     void startWithoutConsole();
@@ -161,6 +172,9 @@ void tst_MainWindow::startsHiddenInTheTray()
 {
     Fixture f;
     QVERIFY(!f.window->isVisible());
+    // A window that stays in the tray has no form yet: nothing of it is laid out or measured.
+    QVERIFY(!f.formBuilt());
+    QVERIFY(f.window->findChildren<QLabel*>().isEmpty());
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Novalt Keyweave"));
     QVERIFY(f.window->systemTrayIcon()->isVisible());
     QCOMPARE(f.window->systemTrayIcon()->toolTip(), QStringLiteral("Novalt KWR"));
@@ -180,6 +194,10 @@ void tst_MainWindow::startsHiddenInTheTray()
     QVERIFY(f.child<QGroupBox>("groupBox_6")->isHidden());
     QCOMPARE(f.window->size(), QSize(1024, 585));
     QCOMPARE(f.window->minimumSize(), f.window->maximumSize());
+    const QString windowIcon = QStringLiteral(":/resources/ico/KaldenoKeyboardIcon256x256.ico");
+    QVERIFY(!f.window->windowIcon().isNull());
+    QCOMPARE(f.window->windowIcon().availableSizes(), QIcon(windowIcon).availableSizes());
+    QVERIFY(sameIcon(f.window->windowIcon(), windowIcon));
 
     // No plugins folder: only "- none -", disabled, learn group off.
     auto* combo = f.child<QComboBox>("comboBox_plugin");
@@ -187,6 +205,79 @@ void tst_MainWindow::startsHiddenInTheTray()
     QCOMPARE(combo->itemText(0), QStringLiteral("- none -"));
     QVERIFY(!combo->isEnabled());
     QVERIFY(!f.child<QGroupBox>("groupBox_learn")->isEnabled());
+}
+
+void tst_MainWindow::formComesWithTheFirstShow_data()
+{
+    QTest::addColumn<bool>("linkStarted");
+    QTest::newRow("idle") << false;
+    QTest::newRow("link started, firmware known and a USB button lit while hidden") << true;
+}
+
+// The form, its style sheets that name pictures and the background come with the window's first
+// show, and the form then shows what happened while the window was hidden; a style sheet the
+// program set meanwhile is kept.
+void tst_MainWindow::formComesWithTheFirstShow()
+{
+    QFETCH(bool, linkStarted);
+    FakeHidApi::setConsoleAttached(linkStarted);
+    const QString path = workDir.path() + QStringLiteral("/preset.kwp");
+    {
+        CDatabase db(nullptr);
+        CPreset preset(nullptr, &db);
+        db.setPressedKey1(26, 0); // switch 1 pressed → F1
+        QVERIFY(preset.savePreset(path));
+    }
+    writeSettings({{QStringLiteral("LoadPresetAtStartup"), true}, {QStringLiteral("StartupPreset"), path}});
+    Fixture f;
+    if (linkStarted) {
+        f.window->on_pushButton_clicked(); // START
+        QVERIFY(f.window->consoleLink()->isOpen());
+        f.window->kaldeno_cue_pressed(36); // CUE of USB channel 3
+        firmware_version_response_st version{};
+        version.major = 3;
+        version.minor = 7;
+        f.window->kaldeno_firmware_response(&version);
+    }
+    QVERIFY(!f.formBuilt());
+    QVERIFY(f.window->styleSheet().isEmpty());
+
+    f.window->showWindow();
+    QVERIFY(f.formBuilt());
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("preset.kwp - Novalt Keyweave"));
+    QCOMPARE(f.child<QLabel>("label_keystroke_1")->text(), QStringLiteral("F1"));
+    QCOMPARE(f.buttonText(), linkStarted ? QStringLiteral("STOP") : QStringLiteral("START"));
+    QCOMPARE(f.connectText(), linkStarted ? QStringLiteral("NOVALT firmware v3.7") : QStringLiteral("Disconnected"));
+    QVERIFY(f.statusText().isEmpty());
+
+    const QString usbButton = QStringLiteral("background-image: url(:/resources/png/Switches/no_effect/31x31/"
+                                             "image001.png);\nbackground-color: rgb(0, 75, 132);");
+    const QString litUsbButton = QStringLiteral("background-image: url(:/resources/png/Switches/no_effect/31x31/"
+                                                "image006a.png); background-color: rgb(0, 75, 132);");
+    const QString plug = linkStarted ? QStringLiteral("image: url(:/resources/png/image004.png);")
+                                     : QStringLiteral("image: url(:/resources/png/image002.png);");
+    QCOMPARE(f.window->styleSheet(),
+             QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
+    QCOMPARE(f.child<QLabel>("label")->styleSheet(),
+             QStringLiteral("image: url(:/resources/png/Kaldeno_knob_numbers.jpg);\n"));
+    QCOMPARE(f.child<QLabel>("label_2")->styleSheet(), QStringLiteral("image: url(:/resources/png/logo.png);"));
+    QCOMPARE(f.child<QLabel>("label_connectpic")->styleSheet(), plug);
+    QCOMPARE(f.child<QPushButton>("pushButton_cue_1")->styleSheet(), usbButton);
+    QCOMPARE(f.child<QPushButton>("pushButton_on_4")->styleSheet(), usbButton);
+    QCOMPARE(f.child<QPushButton>("pushButton_cue_3")->styleSheet(), linkStarted ? litUsbButton : usbButton);
+    QCOMPARE(f.child<QPushButton>("pushButton_faderstart_2")->styleSheet(),
+             QStringLiteral("background-image: url(:/resources/png/faderstart_klein_6.png);\n"
+                            "background-color: rgb(0,75,132);"));
+    // Style sheets without pictures are the form's from the start.
+    QCOMPARE(f.child<QLabel>("label_nonstop")->styleSheet(), QStringLiteral("color: rgb(232, 0, 0);"));
+
+    // What the program sets after the first show is not undone by showing the window again.
+    f.window->kaldeno_cue_released(36);
+    f.window->hide();
+    f.window->showWindow();
+    QCOMPARE(f.child<QPushButton>("pushButton_cue_3")->styleSheet(),
+             QStringLiteral("background-image: url(:/resources/png/Switches/no_effect/31x31/image001.png); "
+                            "background-color: rgb(0, 75, 132);"));
 }
 
 void tst_MainWindow::pluginSelector()

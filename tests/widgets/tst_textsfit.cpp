@@ -148,8 +148,11 @@ void tst_TextsFit::initTestCase()
 
 std::unique_ptr<MainWindow> tst_TextsFit::newWindow() const
 {
-    return std::make_unique<MainWindow>(nullptr, std::make_unique<RecordingKeyInjector>(), nullptr,
-                                        std::make_unique<FakeTrayHost>(true));
+    auto window = std::make_unique<MainWindow>(nullptr, std::make_unique<RecordingKeyInjector>(), nullptr,
+                                               std::make_unique<FakeTrayHost>(true));
+    // The form is built when the window is first shown.
+    window->show();
+    return window;
 }
 
 void tst_TextsFit::mainWindow()
