@@ -187,10 +187,8 @@ void MainWindow::buildForm()
     connect(ui->actionAuto_Connect, &QAction::toggled, this, [this](bool checked) { autoConnect = checked; });
 
     // What happened before the window was first shown.
-    if (console->isOpen()) {
-        ui->pushButton->setText(tr("STOP"));
-        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
-    }
+    if (console->isOpen())
+        showLinkRunning(true);
     if (!connectionText.isEmpty())
         ui->label_connect->setText(connectionText);
     if (!statusMessage.isEmpty())
@@ -403,11 +401,9 @@ void MainWindow::on_pushButton_clicked()
             showStatusMessage(QString());
         }
         connectionText = tr("Disconnected");
-        if (ui != nullptr) {
+        if (ui != nullptr)
             ui->label_connect->setText(connectionText);
-            ui->pushButton->setText(tr("START"));
-            ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image002.png);"));
-        }
+        showLinkRunning(false);
         resetUsbButtons();
         kaldeno_nonstop_released();
     }
@@ -417,10 +413,7 @@ void MainWindow::runStartSequence()
 {
     showStatusMessage(QString());
     console->kaldeno_firmware_version_request();
-    if (ui != nullptr) {
-        ui->pushButton->setText(tr("STOP"));
-        ui->label_connectpic->setStyleSheet(QStringLiteral("image: url(:/resources/png/image004.png);"));
-    }
+    showLinkRunning(true);
     updateVirtualKeyboardMappingView();
     console->kaldeno_switch_change_request();
 }
@@ -429,6 +422,15 @@ void MainWindow::consoleReconnected()
 {
     desktop->showConsoleBack();
     runStartSequence();
+}
+
+void MainWindow::showLinkRunning(bool running)
+{
+    if (ui == nullptr)
+        return;
+    ui->pushButton->setText(running ? tr("STOP") : tr("START"));
+    ui->label_connectpic->setStyleSheet(running ? QStringLiteral("image: url(:/resources/png/image004.png);")
+                                                : QStringLiteral("image: url(:/resources/png/image002.png);"));
 }
 
 void MainWindow::showStatusMessage(const QString& message)

@@ -174,6 +174,8 @@ private:
     // Builds the form, once, and brings it up to what happened while the window was not shown.
     void buildForm();
     void giveStyleSheetsWithPictures();
+    // The START/STOP button's text and the plug picture, on a form that is built.
+    void showLinkRunning(bool running);
     void showStatusMessage(const QString& message);
     // What START does once the link is open, and what a reconnection does too: ask for the
     // firmware version, show the link running, write the LEDs, ask for the full switch state.
