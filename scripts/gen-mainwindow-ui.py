@@ -71,10 +71,8 @@ def mapping_row_y(row):
 # --- XML helpers ----------------------------------------------------------
 
 
-def prop(parent, name, kind, value, dynamic=False):
+def prop(parent, name, kind, value):
     p = ET.SubElement(parent, "property", name=name)
-    if dynamic:  # a property of the form's own, which Qt's widgets do not declare
-        p.set("stdset", "0")
     if kind == "rect":
         r = ET.SubElement(p, "rect")
         for tag, v in zip(("x", "y", "width", "height"), value):
@@ -109,12 +107,7 @@ def widget(parent, cls, name, geometry=None, text=None, font=None, style=None, *
     if font is not None:
         prop(w, "font", "font", font)
     if style is not None:
-        # Setting a style sheet that names a picture decodes the picture, which a window hidden in
-        # the tray does not need: MainWindow gives such a style sheet when it is first shown.
-        if "url(" in style:
-            prop(w, "styleSheetOnFirstShow", "style", style, dynamic=True)
-        else:
-            prop(w, "styleSheet", "style", style)
+        prop(w, "styleSheet", "style", style)
     if text is not None:
         prop(w, "title" if cls == "QGroupBox" else "text", "string", text)
     for key, (kind, value) in extra.items():

@@ -10,6 +10,11 @@ root=$PWD
 mapfile -t packages < <(grep -v '^\s*\(#\|$\)' scripts/build-deps.txt)
 bash scripts/ensure-packages.sh "${packages[@]}" trayer xdotool imagemagick
 
+# On an X server of its own, whatever display this was started from.
+if [ -z "${KEYWEAVE_OWN_XSERVER:-}" ]; then
+    exec bash scripts/with-xvfb.sh bash "$0" "$@"
+fi
+
 # KEYWEAVE_BIN names an already built program; otherwise build/keyweave is built.
 binary=${KEYWEAVE_BIN:-}
 if [ -z "$binary" ]; then
@@ -20,16 +25,12 @@ fi
 
 work=$(mktemp -d)
 cleanup() {
-    kill "${keyweave_pid:-}" "${trayer_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+    kill "${keyweave_pid:-}" "${trayer_pid:-}" 2>/dev/null || true
+    # Keyweave writes its settings on the way out; its folder goes once it has ended.
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 trayer --edge top --align right --widthtype request --heighttype pixel --height 24 >/dev/null 2>&1 &
 trayer_pid=$!

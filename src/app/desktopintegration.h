@@ -21,7 +21,6 @@ public:
     DesktopIntegration(QWidget* window, TrayHost* trayHost);
 
     QSystemTrayIcon* trayIcon() const { return icon; }
-    QMenu* trayMenu() const { return menu; }
     // Whether the icon can be seen: without a tray it is no way to the window.
     bool trayAvailable() const;
 

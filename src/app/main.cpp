@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QTimer>
@@ -42,10 +41,6 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
 
     // Lives in the tray, its form not yet built, unless there is no tray.
     MainWindow window;
-    // Each widget made asks the event loop to polish it. The window polishes itself and its
-    // widgets when it is first shown, so one that stays in the tray need not be polished yet.
-    if (window.isHidden())
-        QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
     QObject::connect(&window, &MainWindow::applicationEnding, &app, &QCoreApplication::quit);
     auto carryOut = [&window](const CommandLine::Request& asked) {
         if (asked.presetFile.isEmpty())

@@ -16,7 +16,6 @@
 #include "mapping/controlsources.h"
 #include "mapping/cpreset.h"
 #include "platform/autostart.h"
-#include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
 #include "widgets/fileiconloader.h"
@@ -55,9 +54,6 @@ const char kKeyLoadPresetAtStartup[] = "LoadPresetAtStartup";
 const char kKeyStartupPreset[] = "StartupPreset";
 const char kKeyPresetDir[] = "PresetDir";
 const char kKeyAutoConnect[] = "AutoConnect";
-
-// The form's property that holds a widget's style sheet until the window is first shown.
-const char kStyleSheetOnFirstShow[] = "styleSheetOnFirstShow";
 
 } // namespace
 
@@ -157,6 +153,8 @@ void MainWindow::buildForm()
     ui = new Ui::MainWindow;
     ui->setupUi(this);
     setWindowTitle(title);
+    // After the form: its widgets' own fonts (the bold captions) stand under the window's sheet.
+    setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
 
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();
@@ -198,7 +196,6 @@ void MainWindow::buildForm()
             setUsbButtonActive(n, true);
     }
     on_radioButton_control_toggled(ui->radioButton_control->isChecked());
-    giveStyleSheetsWithPictures();
 }
 
 MainWindow::~MainWindow()
@@ -216,28 +213,10 @@ QSystemTrayIcon* MainWindow::systemTrayIcon() const
 
 void MainWindow::setVisible(bool visible)
 {
-    // Before Qt polishes the window for showing, so that each widget is styled once, pictures and all.
+    // Before Qt polishes the window for showing.
     if (visible)
         buildForm();
     QMainWindow::setVisible(visible);
-}
-
-void MainWindow::giveStyleSheetsWithPictures()
-{
-    // A style sheet that names a picture decodes it as soon as it is set, and the background
-    // restyles every widget of the window: given once the form is built, so that each widget is
-    // styled once. The form keeps these style sheets in a property of their widgets; one set in
-    // the meantime (the plug picture of a running link) stands.
-    // The window's first: the widgets then share its style, and taking their own style sheet
-    // afterwards only stores it until they are polished.
-    if (styleSheet().isEmpty())
-        setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
-    const QList<QWidget*> widgets = findChildren<QWidget*>();
-    for (QWidget* widget : widgets) {
-        const QVariant sheet = widget->property(kStyleSheetOnFirstShow);
-        if (sheet.isValid() && widget->styleSheet().isEmpty())
-            widget->setStyleSheet(sheet.toString());
-    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -248,17 +227,18 @@ void MainWindow::closeEvent(QCloseEvent* event)
         emit applicationEnding();
         return;
     }
-    writeApplicationSettings();
+    // The session's save request has just written the settings.
     if (sessionEnding) {
         event->accept();
-    } else {
-        event->ignore();
-        // Keys keep flowing either way; without a tray the window stays on the taskbar.
-        if (desktop->trayAvailable())
-            hide();
-        else
-            showMinimized();
+        return;
     }
+    writeApplicationSettings();
+    event->ignore();
+    // Keys keep flowing either way; without a tray the window stays on the taskbar.
+    if (desktop->trayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void MainWindow::endRun()
@@ -293,18 +273,21 @@ void MainWindow::openPresetFile(const QString& filename)
                               tr("Cannot open preset file\n%1").arg(QDir::toNativeSeparators(filename)));
         return;
     }
-    if (database->isModified()) {
-        const auto answer =
-            QMessageBox::question(this, tr("Open"), tr("Do you want to save your changes?\n"),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
-        if (answer == QMessageBox::Yes) {
-            if (!preset->savePresetDialog())
-                return;
-        } else if (answer != QMessageBox::No) {
-            return;
-        }
-    }
-    database->setModified(!preset->openPreset(filename));
+    if (changesSettled(tr("Open")))
+        preset->openChosenPreset(filename);
+}
+
+bool MainWindow::changesSettled(const QString& title)
+{
+    if (!database->isModified())
+        return true;
+    const auto answer =
+        QMessageBox::question(this, title, tr("Do you want to save your changes?\n"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
+    // Going on after a cancelled or failed save would lose the changes.
+    if (answer == QMessageBox::Yes)
+        return preset->savePresetDialog();
+    return answer == QMessageBox::No;
 }
 
 void MainWindow::trayAvailabilityChanged(bool available)
@@ -335,20 +318,8 @@ void MainWindow::closeApplication()
 
 void MainWindow::exitProgram()
 {
-    if (!database->isModified()) {
+    if (changesSettled(tr("Close")))
         closeApplication();
-        return;
-    }
-    const auto answer =
-        QMessageBox::question(this, tr("Close"), tr("Do you want to save your changes?\n"),
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton);
-    if (answer == QMessageBox::Yes) {
-        // Quitting after a cancelled or failed save would lose the changes: stay instead.
-        if (preset->savePresetDialog())
-            closeApplication();
-    } else if (answer == QMessageBox::No) {
-        closeApplication();
-    }
 }
 
 void MainWindow::actionReset()
@@ -400,9 +371,7 @@ void MainWindow::on_pushButton_clicked()
             usb_status_slot(0);
             showStatusMessage(QString());
         }
-        connectionText = tr("Disconnected");
-        if (ui != nullptr)
-            ui->label_connect->setText(connectionText);
+        showConnectionText(tr("Disconnected"));
         showLinkRunning(false);
         resetUsbButtons();
         kaldeno_nonstop_released();
@@ -431,6 +400,13 @@ void MainWindow::showLinkRunning(bool running)
     ui->pushButton->setText(running ? tr("STOP") : tr("START"));
     ui->label_connectpic->setStyleSheet(running ? QStringLiteral("image: url(:/resources/png/image004.png);")
                                                 : QStringLiteral("image: url(:/resources/png/image002.png);"));
+}
+
+void MainWindow::showConnectionText(const QString& text)
+{
+    connectionText = text;
+    if (ui != nullptr)
+        ui->label_connect->setText(text);
 }
 
 void MainWindow::showStatusMessage(const QString& message)
@@ -623,9 +599,7 @@ void MainWindow::kaldeno_rx_led_off()
 
 void MainWindow::kaldeno_firmware_response(firmware_version_response_st* version)
 {
-    connectionText = QStringLiteral("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor);
-    if (ui != nullptr)
-        ui->label_connect->setText(connectionText);
+    showConnectionText(QStringLiteral("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor));
 }
 
 void MainWindow::updateControlSwitchLEDS()

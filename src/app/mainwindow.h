@@ -152,8 +152,6 @@ public:
     CDatabase* mappingDatabase() const { return database; }
     CPreset* presetManager() const { return preset; }
     QSystemTrayIcon* systemTrayIcon() const;
-    ConsoleFeedback* consoleFeedback() const { return feedback; }
-    ConsoleReconnector* consoleReconnector() const { return reconnector; }
 
 private:
     void openEditor(int databaseindex);
@@ -170,12 +168,15 @@ private:
     void setUsbButtonActive(int sourceNumber, bool active);
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
+    // Asks, when the mapping has unsaved changes, whether to save them first (a box titled `title`);
+    // true when the caller may go on: nothing to save, No, or Yes and saved.
+    bool changesSettled(const QString& title);
     void closeApplication();
     // Builds the form, once, and brings it up to what happened while the window was not shown.
     void buildForm();
-    void giveStyleSheetsWithPictures();
     // The START/STOP button's text and the plug picture, on a form that is built.
     void showLinkRunning(bool running);
+    void showConnectionText(const QString& text);
     void showStatusMessage(const QString& message);
     // What START does once the link is open, and what a reconnection does too: ask for the
     // firmware version, show the link running, write the LEDs, ask for the full switch state.

@@ -34,11 +34,16 @@ void CPreset::setFileNamePrompt(FileNamePrompt prompt)
 void CPreset::openPresetDialog()
 {
     const QString filename = askFileName(FileDialogKind::Open);
-    if (filename.isEmpty())
-        return;
-    // A refused file changed nothing, so nothing new needs saving either.
-    if (readPreset(filename, true))
-        database->setModified(false);
+    if (!filename.isEmpty())
+        openChosenPreset(filename);
+}
+
+bool CPreset::openChosenPreset(const QString& filename)
+{
+    if (!readPreset(filename, true))
+        return false;
+    database->setModified(false);
+    return true;
 }
 
 bool CPreset::saveasPresetDialog()

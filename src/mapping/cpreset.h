@@ -61,6 +61,10 @@ public slots:
     // quietly. Bytes that are not text in the local encoding are read as U+FFFD, and a box says
     // so, since a save would then write other bytes.
     bool openPreset(const QString& filename);
+    // Reads a file the user chose (Open, a file manager, a second start): openPreset(), and the
+    // user is told also why the file could not be opened. Once read, the mapping is the file's and
+    // nothing is left to save; a refused file changes nothing, the modified flag included.
+    bool openChosenPreset(const QString& filename);
     // Writes the database to `filename`. True when written; on failure an error box says so and the
     // previous file, the title and the modified flag stay as they were. When some description
     // cannot be stored exactly (see presetfile.h), the file is written and a box names the entries.

@@ -12,6 +12,7 @@
 #include "mapping/cpreset.h"
 #include "modaldialogs.h"
 #include "pluginfixtures.h"
+#include "presetbytes.h"
 #include "recordingkeyinjector.h"
 #include "widgets/keyweaveresources.h"
 
@@ -268,6 +269,10 @@ void tst_MainWindow::formComesWithTheFirstShow()
     QCOMPARE(f.child<QPushButton>("pushButton_faderstart_2")->styleSheet(),
              QStringLiteral("background-image: url(:/resources/png/faderstart_klein_6.png);\n"
                             "background-color: rgb(0,75,132);"));
+    // The window's style sheet leaves the form's fonts alone: the bold of the mapping view's group
+    // reaches its rows.
+    QVERIFY(f.child<QLabel>("label_keymap_1")->font().bold());
+    QVERIFY(f.child<QLabel>("label_subtitle")->font().bold());
     // Style sheets without pictures are the form's from the start.
     QCOMPARE(f.child<QLabel>("label_nonstop")->styleSheet(), QStringLiteral("color: rgb(232, 0, 0);"));
 
@@ -867,6 +872,17 @@ void tst_MainWindow::openPresetFromOutside()
     QCOMPARE(box->title, QStringLiteral("Read error"));
     QVERIFY(box->text.contains(QLatin1String("gone.kwp")));
     QCOMPARE(db->pressedKey1(2), opened ? 27 : 30);
+
+    // A file that is refused changes nothing either, the modified flag included.
+    const QString broken = workDir.path() + QStringLiteral("/broken.kwp");
+    QVERIFY(PresetBytes::writeBytes(broken, "not a preset\n"));
+    db->setModified(false);
+    const auto refusal = ModalDialogs::answerMessageBox(QMessageBox::Ok);
+    f.window->openPresetFile(broken);
+    QVERIFY(refusal->answered);
+    QCOMPARE(refusal->title, QStringLiteral("Read error"));
+    QCOMPARE(db->pressedKey1(2), opened ? 27 : 30);
+    QVERIFY(!db->isModified());
 }
 
 void tst_MainWindow::endingBySignalOrSessionWritesTheSettings()
