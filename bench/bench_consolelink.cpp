@@ -116,7 +116,6 @@ public:
     {
         return fd < 0 ? -1 : static_cast<int>(::write(fd, data, static_cast<size_t>(length)));
     }
-    int shutdownLibrary() override { return hid_exit(); }
 
 private:
     int lost()

@@ -7,6 +7,13 @@
 #include "console/hidapipolltransport.h"
 #endif
 
+#include <hidapi.h>
+
+int ConsoleTransport::shutdownLibrary()
+{
+    return hid_exit();
+}
+
 std::unique_ptr<ConsoleTransport> createConsoleTransport()
 {
 #ifdef Q_OS_LINUX

@@ -31,8 +31,9 @@ public:
     // One output report, report ID first: the number of bytes the console took, or -1.
     virtual int write(const unsigned char* data, int length) = 0;
 
-    // Shuts the HID library down; 0 on success, as the library reports it.
-    virtual int shutdownLibrary() = 0;
+    // Shuts the HID library down; 0 on success, as the library reports it. The same for every
+    // transport: each one reaches the console through the library.
+    int shutdownLibrary();
 
 signals:
     // Reports may be waiting (or the console went away): read until read() returns 0.

@@ -68,8 +68,3 @@ int HidapiPollTransport::write(const unsigned char* data, int length)
         return -1;
     return hid_write(device, data, static_cast<size_t>(length));
 }
-
-int HidapiPollTransport::shutdownLibrary()
-{
-    return hid_exit();
-}

@@ -92,8 +92,3 @@ int HidrawTransport::write(const unsigned char* data, int length)
     } while (written < 0 && errno == EINTR);
     return written < 0 ? -1 : static_cast<int>(written);
 }
-
-int HidrawTransport::shutdownLibrary()
-{
-    return hid_exit();
-}

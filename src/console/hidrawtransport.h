@@ -30,7 +30,6 @@ public:
     QString errorString() const override { return error; }
     int read(unsigned char* data, int length) override;
     int write(const unsigned char* data, int length) override;
-    int shutdownLibrary() override;
 
 private:
     int fd = -1;

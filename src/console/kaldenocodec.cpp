@@ -230,16 +230,6 @@ led_blink_st ledBlinkRecord(unsigned char lednr, unsigned char colorOn, unsigned
     return led;
 }
 
-Message ledMessage(unsigned char lednr, unsigned char color)
-{
-    return messageOf(ledRecord(lednr, color));
-}
-
-Message ledBlinkMessage(unsigned char lednr, unsigned char colorOn, unsigned char colorOff, unsigned char blinkSpeed)
-{
-    return messageOf(ledBlinkRecord(lednr, colorOn, colorOff, blinkSpeed));
-}
-
 Message firmwareVersionRequest()
 {
     return shortMessage(kFirmwareVersionRequest);

@@ -29,12 +29,10 @@ using Report = std::array<unsigned char, kReportLength>;
 // The 8 bytes of a message the program sends; unused bytes are 0.
 using Message = std::array<unsigned char, kMessageLength>;
 
-// Message codes, byte 1 of a message.
+// Message codes, byte 1 of a message. The LED records' codes are their `code` defaults in
+// kaldenomessages.h.
 enum MessageCode : unsigned char
 {
-    kLedCode = 0x02,
-    kLedBlinkCode = 0x03,
-    kLedAllCode = 0x04,
     kFirmwareVersionRequest = 0x41,
     kSwitchStateRequest = 0x45,
     kFirmwareVersionResponse = 0x81,
@@ -122,8 +120,6 @@ bool nonStopActive(const unsigned char* state);
 led_st ledRecord(unsigned char lednr, unsigned char color);
 led_blink_st ledBlinkRecord(unsigned char lednr, unsigned char colorOn, unsigned char colorOff,
                             unsigned char blinkSpeed);
-Message ledMessage(unsigned char lednr, unsigned char color);
-Message ledBlinkMessage(unsigned char lednr, unsigned char colorOn, unsigned char colorOff, unsigned char blinkSpeed);
 Message firmwareVersionRequest();
 Message switchStateRequest();
 // The bytes of a message record as sent: the record, then zeros.

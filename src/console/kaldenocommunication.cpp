@@ -11,18 +11,17 @@ kaldenocommunication::kaldenocommunication(QObject* parent)
 
 kaldenocommunication::kaldenocommunication(std::unique_ptr<ConsoleTransport> consoleTransport, QObject* parent)
     : QObject(parent)
-    , transport(std::move(consoleTransport))
+    , transport(consoleTransport.release())
 {
     transport->setParent(this);
-    connect(transport.get(), &ConsoleTransport::reportsWaiting, this, &kaldenocommunication::timerhandler);
+    connect(transport, &ConsoleTransport::reportsWaiting, this, &kaldenocommunication::timerhandler);
 }
 
 kaldenocommunication::~kaldenocommunication()
 {
     kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
     stop();
-    // The transport is a child for findChild(), but owned here: keep QObject from deleting it too.
-    transport->setParent(nullptr);
+    // The transport, a child, is deleted after this body, by QObject.
 }
 
 bool kaldenocommunication::isOpen() const

@@ -21,8 +21,6 @@ class kaldenocommunication : public QObject
     Q_OBJECT
 
 public:
-    static constexpr unsigned short kVendorId = KaldenoCodec::kVendorId;
-    static constexpr unsigned short kProductId = KaldenoCodec::kProductId;
     static constexpr int kReportLength = KaldenoCodec::kReportLength;
     // Reports handled before the event loop gets its turn again; the rest wait for the next one,
     // so that a flood of reports cannot freeze the window.
@@ -93,7 +91,8 @@ private:
     void emitEvent(const KaldenoCodec::Event& event);
     KaldenoCodec::Events decodeReport();
 
-    std::unique_ptr<ConsoleTransport> transport;
+    // A child of the link, so that it goes with it (after the destructor's stop()).
+    ConsoleTransport* transport;
     QString openError;
     // Counts opens and closes, so that report handling notices a slot that closed or reopened
     // the link meanwhile.

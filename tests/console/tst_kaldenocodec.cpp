@@ -166,10 +166,11 @@ void tst_KaldenoCodec::encodes_data()
     std::array<LedColor, ControlSources::kSwitchCount> allBoth{};
     allBoth.fill(kLedBothActions);
 
-    QTest::newRow("LED 5 colour 2") << bytesOf(ledMessage(5, 2)) << QByteArray("0402050200000000");
-    QTest::newRow("all LEDs off") << bytesOf(ledMessage(kAllLeds, kLedOff)) << QByteArray("0402ff0000000000");
+    QTest::newRow("LED 5 colour 2") << bytesOf(messageOf(ledRecord(5, 2))) << QByteArray("0402050200000000");
+    QTest::newRow("all LEDs off") << bytesOf(messageOf(ledRecord(kAllLeds, kLedOff))) << QByteArray("0402ff0000000000");
     QTest::newRow("LED record") << bytesOf(messageOf(led)) << QByteArray("0402070300000000");
-    QTest::newRow("blink all") << bytesOf(ledBlinkMessage(kAllLeds, kLedPressedAction, kLedOff, kBlinkWaiting))
+    QTest::newRow("blink all") << bytesOf(
+                                      messageOf(ledBlinkRecord(kAllLeds, kLedPressedAction, kLedOff, kBlinkWaiting)))
                                << QByteArray("0603ff0200010000");
     QTest::newRow("blink record") << bytesOf(messageOf(blink)) << QByteArray("0603090201020000");
     QTest::newRow("firmware request") << bytesOf(firmwareVersionRequest()) << QByteArray("0241000000000000");
@@ -190,7 +191,7 @@ void tst_KaldenoCodec::encodes()
 
 void tst_KaldenoCodec::outputReportLeadsWithReportId()
 {
-    const Report out = outputReport(ledMessage(5, 2));
+    const Report out = outputReport(messageOf(ledRecord(5, 2)));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), kReportLength).toHex(),
              QByteArray("000402050200000000"));
 }

@@ -38,7 +38,7 @@ struct InputEvent
 // The console's node: the link holds one end of a socket pair, the stand-in the other.
 struct Node
 {
-    int linkEnd = -1; // to tell whether the link still has it open; never read here
+    int linkEnd = -1; // the link's end, closed by the link; inputWaiting() polls it for unread reports
     int consoleEnd = -1;
     bool nonBlocking = false;
     bool closeCounted = false;
