@@ -54,14 +54,6 @@ PresetFile::ReadResult readPlain(const QByteArray& bytes)
     return result;
 }
 
-bool sameEntry(const std::optional<PresetFile::Entry>& a, const std::optional<PresetFile::Entry>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || (a->pressed == b->pressed && a->released == b->released &&
-                  a->pressedDescription == b->pressedDescription && a->releasedDescription == b->releasedDescription);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -82,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         const PresetFile::ReadResult plain = readPlain(bytes);
         FUZZ_REQUIRE(plain.ok() == read.ok());
         for (int i = 0; read.ok() && i < PresetFile::kLineCount; ++i)
-            FUZZ_REQUIRE(sameEntry(read.entries[i], plain.entries[i]));
+            FUZZ_REQUIRE(read.entries[i] == plain.entries[i]);
     }
     if (!read.ok())
         return 0;

@@ -32,7 +32,7 @@ struct BitPosition
 
 BitPosition positionOf(int source)
 {
-    if (source >= 1 && source <= ControlSources::kSwitchCount)
+    if (ControlSources::isSwitch(source))
         return {kFirstSwitchByte + (source - 1) / 8, (source - 1) % 8};
     if (source == ControlSources::kEncoderSwitch)
         return {kEncoderByte, kEncoderSwitchBit};

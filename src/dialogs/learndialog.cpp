@@ -120,7 +120,7 @@ void LearnDialog::on_buttonBox_rejected()
 
 bool LearnDialog::isSwitch() const
 {
-    return source >= 1 && source <= ControlSources::kSwitchCount;
+    return ControlSources::isSwitch(source);
 }
 
 bool LearnDialog::canStore() const

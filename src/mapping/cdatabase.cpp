@@ -155,7 +155,7 @@ void CDatabase::setPressedAction(const KeyAction& action, int databaseindex)
     e.pressedKey1 = action.key1;
     e.pressedKey2 = action.key2;
     e.pressedKey3 = action.key3;
-    e.pressedOrder = action.order != PressRelease ? ReleasePress : PressRelease;
+    setPressedOrder(action.order != PressRelease, databaseindex);
 }
 
 void CDatabase::setReleasedAction(const KeyAction& action, int databaseindex)
@@ -166,7 +166,7 @@ void CDatabase::setReleasedAction(const KeyAction& action, int databaseindex)
     e.releasedKey1 = action.key1;
     e.releasedKey2 = action.key2;
     e.releasedKey3 = action.key3;
-    e.releasedOrder = action.order != PressRelease ? ReleasePress : PressRelease;
+    setReleasedOrder(action.order != PressRelease, databaseindex);
 }
 
 void CDatabase::setModified(bool value)

@@ -37,7 +37,7 @@ bool hasEntry(int source)
 
 QString entryName(int source)
 {
-    if (source >= 1 && source <= kSwitchCount)
+    if (isSwitch(source))
         return QStringLiteral("Switch %1").arg(source);
     switch (source) {
     case kEncoderSwitch:
@@ -53,7 +53,7 @@ QString entryName(int source)
 
 QString pressedCaption(int source)
 {
-    if (source >= 1 && source <= kSwitchCount)
+    if (isSwitch(source))
         return QStringLiteral("Switch %1 (P)").arg(source);
     if (isUsbSource(source))
         return usbName(source) + QStringLiteral(" (P)");
@@ -71,7 +71,7 @@ QString pressedCaption(int source)
 
 QString releasedCaption(int source)
 {
-    if (source >= 1 && source <= kSwitchCount)
+    if (isSwitch(source))
         return QStringLiteral("Switch %1 (R)").arg(source);
     if (isUsbSource(source))
         return usbName(source) + QStringLiteral(" (R)");
@@ -90,6 +90,11 @@ int usbSource(int channel, UsbControl control)
     if (channel < 1 || channel > kUsbChannelCount)
         return 0;
     return kFirstUsbSource + kContactsPerChannel * (channel - 1) + static_cast<int>(control);
+}
+
+bool isSwitch(int source)
+{
+    return source >= 1 && source <= kSwitchCount;
 }
 
 bool isUsbSource(int source)

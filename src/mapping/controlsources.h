@@ -49,6 +49,8 @@ bool hasReleasedAction(int source);
 // Source number of a USB channel's control: 28 + 3 * (channel - 1) + control; 0 for a channel
 // outside 1..4.
 int usbSource(int channel, UsbControl control);
+// True for the control module's switches, 1..24.
+bool isSwitch(int source);
 // True for the USB channel contacts, 28..39.
 bool isUsbSource(int source);
 // The channel (1..4) of a USB channel contact; 0 for any other source.

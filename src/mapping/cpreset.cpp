@@ -103,13 +103,14 @@ bool CPreset::savePreset(const QString& filename)
 {
     if (filename.isEmpty())
         return false;
-    if (const std::optional<PresetFile::Error> error = PresetFile::write(*database, filename)) {
+    const QByteArray bytes = PresetFile::toBytes(*database);
+    if (const std::optional<PresetFile::Error> error = PresetFile::write(bytes, filename)) {
         showError(*error);
         return false;
     }
     emit sendFileName(filename);
     database->setModified(false);
-    const QList<int> changed = PresetFile::changedBySaving(*database);
+    const QList<int> changed = PresetFile::changedBySaving(*database, bytes);
     if (!changed.isEmpty()) {
         QStringList names;
         for (const int index : changed)

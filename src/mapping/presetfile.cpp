@@ -291,23 +291,24 @@ QByteArray toBytes(const CDatabase& database)
 
 QList<int> changedBySaving(const CDatabase& database)
 {
+    return changedBySaving(database, toBytes(database));
+}
+
+QList<int> changedBySaving(const CDatabase& database, const QByteArray& bytes)
+{
     QList<int> changed;
-    const ReadResult back = parse(toBytes(database));
+    const ReadResult back = parse(bytes);
     for (int i = 0; i < kLineCount; ++i) {
-        const std::optional<Entry>& entry = back.entries[i];
-        const bool same = entry && entry->pressed == database.pressedAction(i) &&
-                          entry->released == database.releasedAction(i) &&
-                          entry->pressedDescription == database.pressedDescription(i) &&
-                          entry->releasedDescription == database.releasedDescription(i);
-        if (!same)
+        const Entry inDatabase{database.pressedAction(i), database.pressedDescription(i), database.releasedAction(i),
+                               database.releasedDescription(i)};
+        if (back.entries[i] != inDatabase)
             changed << i;
     }
     return changed;
 }
 
-std::optional<Error> write(const CDatabase& database, const QString& fileName)
+std::optional<Error> write(const QByteArray& bytes, const QString& fileName)
 {
-    const QByteArray bytes = toBytes(database);
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return std::nullopt;
@@ -317,6 +318,11 @@ std::optional<Error> write(const CDatabase& database, const QString& fileName)
     error.fileName = fileName;
     error.reason = file.errorString();
     return error;
+}
+
+std::optional<Error> write(const CDatabase& database, const QString& fileName)
+{
+    return write(toBytes(database), fileName);
 }
 
 } // namespace PresetFile

@@ -57,6 +57,17 @@ struct Entry
     QString releasedDescription;
 };
 
+inline bool operator==(const Entry& a, const Entry& b)
+{
+    return a.pressed == b.pressed && a.pressedDescription == b.pressedDescription && a.released == b.released &&
+           a.releasedDescription == b.releasedDescription;
+}
+
+inline bool operator!=(const Entry& a, const Entry& b)
+{
+    return !(a == b);
+}
+
 // What a preset sets, by database index. An entry that no line names is empty: applying the
 // preset leaves that entry of the database as it was.
 using Entries = std::array<std::optional<Entry>, kLineCount>;
@@ -107,8 +118,13 @@ QByteArray toBytes(const CDatabase& database);
 // The database indexes of the entries that would not read back exactly as they are from what
 // toBytes() writes (see the comma rule above; also text the local encoding cannot hold).
 QList<int> changedBySaving(const CDatabase& database);
-// Writes toBytes(database) to `fileName`. A file of that name is replaced only by a completely
-// written new one; after a failure it is as it was.
+// The same for `bytes`, which toBytes(database) gave: a save that has the bytes already checks
+// them without building them again.
+QList<int> changedBySaving(const CDatabase& database, const QByteArray& bytes);
+// Writes `bytes` to `fileName`. A file of that name is replaced only by a completely written new
+// one; after a failure it is as it was.
+std::optional<Error> write(const QByteArray& bytes, const QString& fileName);
+// Writes toBytes(database) to `fileName`, as above.
 std::optional<Error> write(const CDatabase& database, const QString& fileName);
 
 } // namespace PresetFile

@@ -4,7 +4,6 @@
 #include "plugins/pluginfile.h"
 #include "plugins/pluginreader.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QObject>

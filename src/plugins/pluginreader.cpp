@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace PluginReader {
+
 namespace {
 
 const QString kRootTag = QStringLiteral("novaltplugin");
@@ -18,10 +20,9 @@ const QString kFunctionTag = QStringLiteral("function");
 const QString kDescriptionTag = QStringLiteral("description");
 const QString kKeystrokeTag = QStringLiteral("keystroke");
 
-// A plugin of a thousand functions is about 250 KB of plain elements; the bounds below leave real
-// plugins a wide margin and keep what a hostile or broken file can cost at start-up small. The
-// program waits for the plugin files before its window appears.
-constexpr qint64 kMaxFileBytes = PluginReader::kMaxFileBytes;
+// A plugin of a thousand functions is about 250 KB of plain elements; kMaxFileBytes and the bounds
+// below leave real plugins a wide margin and keep what a hostile or broken file can cost at
+// start-up small. The program waits for the plugin files before its window appears.
 // Elements, text, comments and processing instructions together. The document tree costs far more
 // per node than the file does, and the parser slows down the deeper elements nest.
 constexpr int kMaxNodes = 100000;
@@ -233,8 +234,6 @@ QString functionError(const QDomNode& function)
 }
 
 } // namespace
-
-namespace PluginReader {
 
 LoadResult loadPluginFile(const QFileInfo& file)
 {

@@ -94,6 +94,8 @@ void TestControlSources::source()
     QCOMPARE(ControlSources::pressedCaption(source), pressed);
     QCOMPARE(ControlSources::releasedCaption(source), released);
     QCOMPARE(ControlSources::hasReleasedAction(source), hasReleased);
+    // The switches are exactly the sources named "Switch n".
+    QCOMPARE(ControlSources::isSwitch(source), entryName.startsWith(QLatin1String("Switch ")));
 }
 
 void TestControlSources::usbSource_data()
