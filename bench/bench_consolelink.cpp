@@ -94,6 +94,13 @@ public:
     }
     bool isOpen() const override { return fd >= 0; }
     QString errorString() const override { return QString(); }
+    void setPaused(bool paused) override
+    {
+        if (paused)
+            timer.stop();
+        else if (fd >= 0)
+            timer.start(1);
+    }
     int read(unsigned char* data, int length) override
     {
         if (fd < 0)

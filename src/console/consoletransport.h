@@ -31,6 +31,12 @@ public:
     // One output report, report ID first: the number of bytes the console took, or -1.
     virtual int write(const unsigned char* data, int length) = 0;
 
+    // While paused the transport announces nothing, not even reports that arrive meanwhile: they
+    // wait, in order, where the system keeps them, and are announced once it is resumed. Holds
+    // across close() and open(). The link pauses while it handles a report, so that a nested event
+    // loop run by a slot (a modal dialog) cannot let the next report in before this one is done.
+    virtual void setPaused(bool paused) = 0;
+
     // Shuts the HID library down; 0 on success, as the library reports it. The same for every
     // transport: each one reaches the console through the library.
     int shutdownLibrary();

@@ -37,7 +37,8 @@ bool HidapiPollTransport::open()
     error.clear();
     gone = false;
     hid_set_nonblocking(device, 1);
-    pollTimer->start(kPollIntervalMs);
+    if (!paused)
+        pollTimer->start(kPollIntervalMs);
     return true;
 }
 
@@ -60,6 +61,15 @@ int HidapiPollTransport::read(unsigned char* data, int length)
         pollTimer->stop();
     }
     return received;
+}
+
+void HidapiPollTransport::setPaused(bool pause)
+{
+    paused = pause;
+    if (paused)
+        pollTimer->stop();
+    else if (device != nullptr && !gone)
+        pollTimer->start(kPollIntervalMs);
 }
 
 int HidapiPollTransport::write(const unsigned char* data, int length)

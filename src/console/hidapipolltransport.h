@@ -23,10 +23,12 @@ public:
     QString errorString() const override { return error; }
     int read(unsigned char* data, int length) override;
     int write(const unsigned char* data, int length) override;
+    void setPaused(bool paused) override;
 
 private:
     hid_device* device = nullptr;
     QTimer* pollTimer;
     bool gone = false;
+    bool paused = false;
     QString error;
 };

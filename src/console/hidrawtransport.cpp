@@ -45,6 +45,7 @@ bool HidrawTransport::open()
     error.clear();
     gone = false;
     notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    notifier->setEnabled(!paused);
     connect(notifier, &QSocketNotifier::activated, this, &ConsoleTransport::reportsWaiting);
     return true;
 }
@@ -80,6 +81,14 @@ int HidrawTransport::read(unsigned char* data, int length)
     gone = true;
     notifier->setEnabled(false);
     return -1;
+}
+
+void HidrawTransport::setPaused(bool pause)
+{
+    paused = pause;
+    // The notifier is level-triggered: enabled again with reports waiting, it fires at once.
+    if (notifier != nullptr && !gone)
+        notifier->setEnabled(!paused);
 }
 
 int HidrawTransport::write(const unsigned char* data, int length)

@@ -30,10 +30,12 @@ public:
     QString errorString() const override { return error; }
     int read(unsigned char* data, int length) override;
     int write(const unsigned char* data, int length) override;
+    void setPaused(bool paused) override;
 
 private:
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
     bool gone = false;
+    bool paused = false;
     QString error;
 };

@@ -114,8 +114,23 @@ int kaldenocommunication::kaldeno_switch_change_request()
 
 void kaldenocommunication::timerhandler()
 {
-    if (!transport->isOpen())
+    // Only a transport that was not paused in time (a notice already queued) gets here while a
+    // report is being handled: what it announces waits for the handling to end.
+    if (!transport->isOpen() || handlingReports)
         return;
+    // A slot may run a nested event loop (the learn dialog, a message box) while a report is
+    // handled. The reports that arrive meanwhile wait, in order, until this one is done: read
+    // inside that loop, they would be typed before the rest of this report's events, and a key
+    // this report holds could be let go before it is pressed.
+    handlingReports = true;
+    transport->setPaused(true);
+    handleWaitingReports();
+    transport->setPaused(false);
+    handlingReports = false;
+}
+
+void kaldenocommunication::handleWaitingReports()
+{
     const quint64 current = connection;
     for (int handled = 0; handled < kMaxReportsPerWakeUp; ++handled) {
         const int received = transport->read(rxBuffer.data(), static_cast<int>(rxBuffer.size()));

@@ -82,10 +82,12 @@ signals:
     void non_stop_released();
 
 private slots:
-    // Handles the reports that are waiting, one at a time; runs when the transport says so.
+    // Handles the reports that are waiting, one at a time; runs when the transport says so. While
+    // it runs, no further report is read, even by a nested event loop of a slot.
     void timerhandler();
 
 private:
+    void handleWaitingReports();
     bool openTransport();
     int writeMessage(const KaldenoCodec::Message& message);
     void emitEvent(const KaldenoCodec::Event& event);
@@ -97,6 +99,8 @@ private:
     // Counts opens and closes, so that report handling notices a slot that closed or reopened
     // the link meanwhile.
     quint64 connection = 0;
+    // A report is being handled (its slots may be running a nested event loop).
+    bool handlingReports = false;
     // Set by reopen(): the next switch state message is the reference, not a change.
     bool awaitingReference = false;
     // The report being handled; cleared after each one. The pointers that led_event,

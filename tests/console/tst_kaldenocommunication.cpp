@@ -60,6 +60,8 @@ private slots:
     void stopOnClosedLink();
     void destructorSwitchesLedsOffTwice();
     void failedReadEndsInStop();
+    void nestedLoopLetsNoReportIn_data();
+    void nestedLoopLetsNoReportIn();
 };
 
 void tst_KaldenoCommunication::init()
@@ -301,6 +303,59 @@ void tst_KaldenoCommunication::failedReadEndsInStop()
     QVERIFY(!FakeHidApi::isOpen());
     QVERIFY(!pollTimerActive(link));
     QCOMPARE(FakeHidApi::calls().readNull, 0);
+}
+
+void tst_KaldenoCommunication::nestedLoopLetsNoReportIn_data()
+{
+    QTest::addColumn<bool>("polled");
+    QTest::newRow("node") << false;
+    QTest::newRow("polled") << true;
+}
+
+// A slot that runs a nested event loop (a modal dialog opened from a console event) holds the
+// next reports back until it returns; the rest of its own report comes first, then the reports
+// that arrived meanwhile, in order.
+void tst_KaldenoCommunication::nestedLoopLetsNoReportIn()
+{
+    QFETCH(bool, polled);
+    FakeHidApi::setConsoleAttached(true);
+    const std::unique_ptr<kaldenocommunication> link = makeLink(polled);
+    QVERIFY(link->start());
+
+    QStringList seen;
+    bool nested = false;
+    bool waitingAfterLoop = false;
+    connect(link.get(), &kaldenocommunication::switch_pressed, this, [&](int n) {
+        seen << QStringLiteral("press %1").arg(n);
+        if (n != 1 || nested)
+            return;
+        nested = true;
+        // Switch 3 joins, then all three are let go, while the slot's own loop runs.
+        FakeHidApi::queueInputReport({0x08, 0xC5, 0x07, 0, 0, 0, 0, 0});
+        FakeHidApi::queueInputReport({0x08, 0xC5, 0x00, 0, 0, 0, 0, 0});
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        waitingAfterLoop = FakeHidApi::inputWaiting();
+        seen << QStringLiteral("loop ended");
+    });
+    connect(link.get(), &kaldenocommunication::switch_released, this,
+            [&](int n) { seen << QStringLiteral("release %1").arg(n); });
+
+    // Switches 1 and 2 pressed in one report.
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x03, 0, 0, 0, 0, 0});
+    const QStringList expected = {QStringLiteral("press 1"),  QStringLiteral("loop ended"), QStringLiteral("press 2"),
+                                  QStringLiteral("press 3"),  QStringLiteral("release 1"),  QStringLiteral("release 2"),
+                                  QStringLiteral("release 3")};
+    QTRY_COMPARE(seen.size(), expected.size());
+    QCOMPARE(seen, expected);
+    QVERIFY(waitingAfterLoop);
+    QVERIFY(!FakeHidApi::inputWaiting());
+
+    // Reading goes on as before once the handling is over.
+    QSignalSpy steps(link.get(), &kaldenocommunication::encoder_increment);
+    FakeHidApi::queueInputReport({0x02, 0xC6});
+    QTRY_COMPARE(steps.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_KaldenoCommunication)
