@@ -67,9 +67,7 @@ void DesktopIntegration::showLinkStatus(int status)
 void DesktopIntegration::showConsoleWaiting()
 {
     // A warning: the console's controls type nothing until it is back.
-    icon->showMessage(QString::fromLatin1(kTrayTitle),
-                      tr("Console disconnected. Keyweave is waiting for it to come back."), QSystemTrayIcon::Warning,
-                      kTrayMessageMs);
+    showMessage(tr("Console disconnected. Keyweave is waiting for it to come back."), QSystemTrayIcon::Warning);
     icon->setIcon(QIcon(QString::fromLatin1(kOfflineIcon)));
 }
 
@@ -78,8 +76,19 @@ void DesktopIntegration::showConsoleBack()
     showStatus(tr("Console connected again. Running."), true);
 }
 
+void DesktopIntegration::showProblem(const QString& message)
+{
+    showMessage(message, QSystemTrayIcon::Warning);
+}
+
 void DesktopIntegration::showStatus(const QString& message, bool running)
 {
-    icon->showMessage(QString::fromLatin1(kTrayTitle), message, QSystemTrayIcon::Information, kTrayMessageMs);
+    showMessage(message, QSystemTrayIcon::Information);
     icon->setIcon(QIcon(QString::fromLatin1(running ? kOnlineIcon : kOfflineIcon)));
+}
+
+void DesktopIntegration::showMessage(const QString& message, QSystemTrayIcon::MessageIcon kind)
+{
+    icon->showMessage(QString::fromLatin1(kTrayTitle), message, kind, kTrayMessageMs);
+    emit messageShown(message);
 }

@@ -36,8 +36,14 @@ public slots:
     void showConsoleWaiting();
     // The console came back and the link runs again: the running icon and a message saying so.
     void showConsoleBack();
+    // Something the operator must hear of although nobody may be at the window (a start-up preset
+    // that could not be read, settings that cannot be written): a warning message; the icon
+    // stays as it is.
+    void showProblem(const QString& message);
 
 signals:
+    // A message has been shown at the tray icon (whether a tray shows it or not).
+    void messageShown(const QString& message);
     void showWindowRequested();
     void exitRequested();
     // A tray host appeared or went away.
@@ -45,6 +51,7 @@ signals:
 
 private:
     void showStatus(const QString& message, bool running);
+    void showMessage(const QString& message, QSystemTrayIcon::MessageIcon kind);
 
     QSystemTrayIcon* icon;
     QMenu* menu;

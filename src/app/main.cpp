@@ -39,7 +39,12 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
         break;
     }
 
-    // Lives in the tray, its form not yet built, unless there is no tray.
+    // Logout and Ctrl+C end the loop, so that the settings are written and the keys the program
+    // holds down are let go; from the start, since start-up boxes already run the loop.
+    quitOnTerminationSignals(&app);
+
+    // Lives in the tray, its form not yet built, unless there is no tray. Whatever went wrong
+    // while it was built is shown from the event loop, with everything below in place.
     MainWindow window;
     QObject::connect(&window, &MainWindow::applicationEnding, &app, &QCoreApplication::quit);
     auto carryOut = [&window](const CommandLine::Request& asked) {
@@ -53,9 +58,6 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
     // From the event loop, so that a question about unsaved changes has a running program behind it.
     if (!request.presetFile.isEmpty())
         QTimer::singleShot(0, &window, [carryOut, request]() { carryOut(request); });
-    // Logout and Ctrl+C end the loop too, so that the settings are written and the keys the
-    // program holds down are let go.
-    quitOnTerminationSignals(&app);
     return app.exec();
 }
 

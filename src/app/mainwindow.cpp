@@ -83,7 +83,8 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     console = new kaldenocommunication(this);
     database = new CDatabase(this);
     preset = new CPreset(this, database);
-    plugin = new CKaldenoPlugin(this);
+    // Its box of invalid files comes once the program runs (reportStartUpProblems()).
+    plugin = new CKaldenoPlugin(this, CKaldenoPlugin::ProblemReport::Later);
     if (!watcher)
         watcher = createConsoleWatcher();
     reconnector = new ConsoleReconnector(console, watcher.get(), this);
@@ -132,16 +133,63 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
                 [this](QSessionManager&) { prepareForSessionEnd(); });
     }
 
+    // Nothing here waits for the user: a studio PC that starts unattended must type with whatever
+    // mapping could be read. What went wrong is shown once the program runs.
     readApplicationSettings();
     if (preset->LoadPresetAtStartup() && !preset->StartupPreset().isEmpty())
-        preset->openPreset(preset->StartupPreset());
+        startupPresetRead = preset->openPresetQuietly(preset->StartupPreset());
     updateVirtualKeyboardMappingView();
     if (autoConnect)
-        on_pushButton_clicked();
+        autoConnectFailed = !startConsole();
 
     // Without a tray the window is the only way in, and to Exit.
     if (!desktop->trayAvailable())
         show();
+    QTimer::singleShot(0, this, &MainWindow::reportStartUpProblems);
+}
+
+void MainWindow::reportStartUpProblems()
+{
+    const OutsideOpenBlocker blocker(this);
+    if (startupPresetRead && !startupPresetRead->read())
+        reportProblem(tr("Start-up preset not loaded. %1").arg(CPreset::problemText(*startupPresetRead->error)));
+    // Each box runs the event loop; Exit or a termination signal may end the run meanwhile.
+    CKaldenoPlugin::showPluginErrors(plugin->scanProblems());
+    if (runEnded)
+        return;
+    if (startupPresetRead)
+        preset->showReadBoxes(preset->StartupPreset(), *startupPresetRead);
+    startupPresetRead.reset();
+    if (runEnded)
+        return;
+    // The console may have come while an earlier box waited.
+    if (autoConnectFailed && !console->isOpen())
+        showCommunicationError();
+    autoConnectFailed = false;
+}
+
+void MainWindow::reportProblem(const QString& message)
+{
+    showStatusMessage(message);
+    desktop->showProblem(message);
+}
+
+MainWindow::OutsideOpenBlocker::OutsideOpenBlocker(MainWindow* mainWindow)
+    : window(mainWindow)
+{
+    ++window->outsideOpenBlockers;
+}
+
+MainWindow::OutsideOpenBlocker::~OutsideOpenBlocker()
+{
+    if (--window->outsideOpenBlockers == 0 && !window->pendingPresetFiles.isEmpty())
+        QTimer::singleShot(0, window, &MainWindow::openPendingPresetFiles);
+}
+
+void MainWindow::openPendingPresetFiles()
+{
+    while (!pendingPresetFiles.isEmpty() && outsideOpenBlockers == 0 && !runEnded)
+        openPresetFile(pendingPresetFiles.takeFirst());
 }
 
 void MainWindow::buildForm()
@@ -253,7 +301,10 @@ void MainWindow::endRun()
 void MainWindow::prepareForSessionEnd()
 {
     writeApplicationSettings();
+    // The session manager closes the windows right after its save request, before the event loop
+    // turns again; a logout cancelled later must find the window hiding on close as before.
     sessionEnding = true;
+    QTimer::singleShot(0, this, [this]() { sessionEnding = false; });
 }
 
 void MainWindow::showWindow()
@@ -268,6 +319,11 @@ void MainWindow::showWindow()
 void MainWindow::openPresetFile(const QString& filename)
 {
     showWindow();
+    if (outsideOpenBlockers > 0) {
+        pendingPresetFiles << filename;
+        return;
+    }
+    const OutsideOpenBlocker blocker(this);
     if (!QFileInfo(filename).isReadable()) {
         QMessageBox::critical(this, tr("Read error"),
                               tr("Cannot open preset file\n%1").arg(QDir::toNativeSeparators(filename)));
@@ -342,19 +398,25 @@ void MainWindow::actionReset()
     setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
 }
 
+bool MainWindow::startConsole()
+{
+    if (!console->start()) {
+        // Whoever pressed START (or set Auto Connect) wants the console: take it when it comes.
+        reconnector->startEnded(false);
+        showStatusMessage(tr("Console not found: waiting for it to be plugged in"));
+        return false;
+    }
+    reconnector->startEnded(true);
+    usb_status_slot(1);
+    runStartSequence();
+    return true;
+}
+
 void MainWindow::on_pushButton_clicked()
 {
     if (!console->isOpen()) {
-        if (!console->start()) {
+        if (!startConsole())
             showCommunicationError();
-            // Whoever pressed START (or set Auto Connect) wants the console: take it when it comes.
-            reconnector->startEnded(false);
-            showStatusMessage(tr("Console not found: waiting for it to be plugged in"));
-            return;
-        }
-        reconnector->startEnded(true);
-        usb_status_slot(1);
-        runStartSequence();
     } else {
         const bool stopped = console->stop();
         // The link is closed even when stop() reports a failure: no console event can come to
@@ -383,7 +445,11 @@ void MainWindow::runStartSequence()
     showStatusMessage(QString());
     console->kaldeno_firmware_version_request();
     showLinkRunning(true);
-    updateVirtualKeyboardMappingView();
+    // Quick learn shows its own LEDs until it ends.
+    if (activeLearner != nullptr)
+        activeLearner->writeLeds();
+    else
+        updateVirtualKeyboardMappingView();
     console->kaldeno_switch_change_request();
 }
 
@@ -803,6 +869,7 @@ void MainWindow::on_comboBox_plugin_currentIndexChanged(int index)
 void MainWindow::openEditor(int databaseindex)
 {
     const bool pluginSelected = ui->comboBox_plugin->currentIndex() != 0;
+    const OutsideOpenBlocker blocker(this);
     Dialog editor(this, databaseindex, database, &currentPlugin, pluginSelected);
     editor.exec();
 }
@@ -810,10 +877,14 @@ void MainWindow::openEditor(int databaseindex)
 void MainWindow::on_pushButton_learn_clicked()
 {
     const QString functionName = ui->comboBox_learn->currentText();
+    const OutsideOpenBlocker blocker(this);
     auto* learn = new learner(this, console, database, &currentPlugin, functionName);
-    console->kaldeno_led_blink_write(kAllLeds, KaldenoCodec::kLedPressedAction, KaldenoCodec::kLedOff,
-                                     KaldenoCodec::kBlinkWaiting);
-    if (learn->exec() != QDialog::Accepted) {
+    // Every switch LED blinks while the learner waits.
+    activeLearner = learn;
+    learn->writeLeds();
+    const int result = learn->exec();
+    activeLearner = nullptr;
+    if (result != QDialog::Accepted) {
         // Rewrites every switch LED from the mapping, which ends the blinking; the
         // unsaved-changes mark stays as it is.
         database->setModified(database->isModified());
@@ -842,12 +913,20 @@ void MainWindow::writeApplicationSettings()
     settings.setValue(QString::fromLatin1(kKeyPresetDir), preset->PresetDir());
     settings.setValue(QString::fromLatin1(kKeyAutoConnect), autoConnect);
     settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qWarning() << "Could not write the settings to" << settings.fileName();
+    if (settings.status() == QSettings::NoError)
+        return;
+    qWarning() << "Could not write the settings to" << settings.fileName();
+    // Once: the settings are written at every close of the window.
+    if (!settingsProblemReported) {
+        settingsProblemReported = true;
+        reportProblem(
+            tr("Settings not saved: %1 cannot be written.").arg(QDir::toNativeSeparators(settings.fileName())));
+    }
 }
 
 void MainWindow::open_settings_dialog()
 {
+    const OutsideOpenBlocker blocker(this);
     SettingsDialog dialog(this, preset);
     dialog.exec();
 }

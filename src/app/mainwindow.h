@@ -5,23 +5,26 @@
 #include "console/consolewatcher.h"
 #include "console/kaldenocommunication.h"
 #include "mapping/controlsources.h"
+#include "mapping/cpreset.h"
 #include "plugins/ckaldenoplugin.h"
 
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QSystemTrayIcon>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class Autostart;
 class CDatabase;
 class ConsoleFeedback;
 class ConsoleReconnector;
-class CPreset;
 class DesktopIntegration;
 class KeyInjector;
+class learner;
 class QCloseEvent;
 class QLabel;
 class QPushButton;
@@ -72,10 +75,13 @@ public slots:
     // Brings the window to the front: shown, no longer minimised, raised and active.
     void showWindow();
     // Opens `filename` as asked from outside (a second start, a file manager): shows the window,
-    // asks about unsaved changes as Exit does, then reads the file as Open does.
+    // asks about unsaved changes as Exit does, then reads the file as Open does. While a dialog
+    // that works on the mapping (editor, quick learn, settings), a start-up box or another such
+    // open is running, the file waits for it to close: the dialog's OK would write over it.
     void openPresetFile(const QString& filename);
     // The session is about to end (the session manager's save request): writes the settings now,
     // and lets the session close the window instead of hiding it, which would cancel the logout.
+    // Only the closing that follows at once: a logout that is cancelled leaves the window as it was.
     void prepareForSessionEnd();
 
     // Console events and LED feedback.
@@ -154,6 +160,29 @@ public:
     QSystemTrayIcon* systemTrayIcon() const;
 
 private:
+    // Counts a dialog or box that a preset opened from outside must wait for, while it lives.
+    class OutsideOpenBlocker
+    {
+    public:
+        explicit OutsideOpenBlocker(MainWindow* window);
+        ~OutsideOpenBlocker();
+        OutsideOpenBlocker(const OutsideOpenBlocker&) = delete;
+        OutsideOpenBlocker& operator=(const OutsideOpenBlocker&) = delete;
+
+    private:
+        MainWindow* window;
+    };
+
+    void openPendingPresetFiles();
+    // The boxes of what went wrong while the window was built (invalid plugins, the start-up
+    // preset, Auto Connect without a console), shown once the program runs: the console types,
+    // the tray answers and requests from outside are taken while they wait for their OK.
+    void reportStartUpProblems();
+    // In the status line and as a tray message: seen also where nobody opens the window.
+    void reportProblem(const QString& message);
+    // START: opens the link and runs the start sequence. False when no console could be opened;
+    // the console is then waited for, and the caller tells the user.
+    bool startConsole();
     void openEditor(int databaseindex);
     void showControlPressedView();
     void showControlReleasedView();
@@ -225,6 +254,16 @@ private:
     std::array<bool, ControlSources::kSourceCount + 1> usbButtonsActive{};
     bool closingRequested = false;
     bool sessionEnding = false;
+    // What reading the start-up preset found, until it has been reported.
+    std::optional<CPreset::QuietRead> startupPresetRead;
+    // Auto Connect found no console at start; the box says so once the program runs.
+    bool autoConnectFailed = false;
+    // Dialogs and boxes open that an outside open waits for, and the files waiting.
+    int outsideOpenBlockers = 0;
+    QStringList pendingPresetFiles;
+    // Quick learn, while it runs: it shows its own LEDs on the console.
+    learner* activeLearner = nullptr;
+    bool settingsProblemReported = false;
     // The settings are written and the held keys let go once, however many ways of ending arrive.
     bool runEnded = false;
 };

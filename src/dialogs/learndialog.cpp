@@ -66,13 +66,18 @@ LearnDialog::LearnDialog(QWidget* parent, kaldenocommunication* link, CDatabase*
         ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     }
 
+    writeLeds();
+}
+
+LearnDialog::~LearnDialog() = default;
+
+void LearnDialog::writeLeds()
+{
     if (console != nullptr)
         console->kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
     if (isSwitch())
         blinkLearnedSwitch(ui->radioButton_pressed->isChecked());
 }
-
-LearnDialog::~LearnDialog() = default;
 
 void LearnDialog::reject()
 {

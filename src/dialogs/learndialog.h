@@ -30,6 +30,11 @@ public:
                 const QString& functionName, int source);
     ~LearnDialog() override;
 
+    // Shows the control being learned on the console again: every LED off, the control's switch
+    // LED (if it has one) blinking in the colour of the chosen action. For a console that came
+    // back while the dialog is open.
+    void writeLeds();
+
 public slots:
     // Escape and the window's close button end here as Cancel does: they must also refresh.
     void reject() override;

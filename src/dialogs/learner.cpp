@@ -2,6 +2,7 @@
 #include "dialogs/learner.h"
 #include "ui_learner.h"
 
+#include "console/kaldenocodec.h"
 #include "console/kaldenocommunication.h"
 #include "dialogs/learndialog.h"
 #include "mapping/cdatabase.h"
@@ -48,6 +49,17 @@ learner::learner(QWidget* parent, kaldenocommunication* link, CDatabase* mapping
 learner::~learner()
 {
     disconnectConsole();
+}
+
+void learner::writeLeds()
+{
+    if (confirmation != nullptr) {
+        confirmation->writeLeds();
+        return;
+    }
+    if (console != nullptr)
+        console->kaldeno_led_blink_write(kAllLeds, KaldenoCodec::kLedPressedAction, KaldenoCodec::kLedOff,
+                                         KaldenoCodec::kBlinkWaiting);
 }
 
 void learner::timer_overflow()
@@ -103,6 +115,8 @@ void learner::confirm(int source)
     // start a second one.
     disconnectConsole();
     LearnDialog dialog(this, console, database, currentPlugin, functionName, source);
+    confirmation = &dialog;
     dialog.exec();
+    confirmation = nullptr;
     accept();
 }

@@ -10,6 +10,7 @@
 
 class CDatabase;
 class kaldenocommunication;
+class LearnDialog;
 class QTimer;
 struct PluginFile;
 
@@ -35,6 +36,11 @@ public:
             const QString& functionName);
     ~learner() override;
 
+    // Shows on the console that quick learn is running: every LED blinking while it waits for a
+    // control, or the LEDs of its LearnDialog once a control was reported. Written when it opens,
+    // and again for a console that came back meanwhile.
+    void writeLeds();
+
 public slots:
     // One 10 ms tick of the waiting time; callable directly to drive the learner without waiting.
     void timer_overflow();
@@ -54,5 +60,7 @@ private:
     CDatabase* database;
     kaldenocommunication* console;
     QString functionName;
+    // The confirmation of the control reported, while it is open.
+    LearnDialog* confirmation = nullptr;
     std::array<QMetaObject::Connection, 10> consoleConnections;
 };

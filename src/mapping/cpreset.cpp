@@ -75,28 +75,64 @@ bool CPreset::openPreset(const QString& filename)
 
 bool CPreset::readPreset(const QString& filename, bool chosenByUser)
 {
-    const PresetFile::ReadResult preset = PresetFile::read(filename);
-    if (!preset.ok()) {
-        showError(*preset.error, chosenByUser);
+    const QuietRead outcome = openPresetQuietly(filename);
+    if (!outcome.read()) {
+        showError(*outcome.error, chosenByUser);
         return false;
     }
+    showReadBoxes(filename, outcome);
+    return true;
+}
+
+CPreset::QuietRead CPreset::openPresetQuietly(const QString& filename)
+{
+    const PresetFile::ReadResult preset = PresetFile::read(filename);
+    if (!preset.ok())
+        return {preset.error, {}};
     PresetFile::apply(preset.entries, *database);
     presetFileName = filename;
     emit sendFileName(filename);
-    if (!preset.undecodableLines.isEmpty()) {
-        QStringList lines;
-        for (const int line : preset.undecodableLines)
-            lines << QString::number(line);
-        // The file was read: a warning, not an error.
-        QMessageBox::warning(
-            messageParent(), tr("Read warning"),
-            tr("Preset file %1 was read, but line %2 holds bytes that are not %3 text.\nThey are shown as \uFFFD, "
-               "and saving the preset writes \uFFFD in their place.")
-                .arg(QDir::toNativeSeparators(filename), lines.join(QStringLiteral(", ")),
-                     QString::fromLatin1(QTextCodec::codecForLocale()->name())),
-            QMessageBox::Ok);
+    return {std::nullopt, preset.undecodableLines};
+}
+
+void CPreset::showReadBoxes(const QString& filename, const QuietRead& outcome) const
+{
+    if (!outcome.read()) {
+        showError(*outcome.error, false);
+        return;
     }
-    return true;
+    if (outcome.undecodableLines.isEmpty())
+        return;
+    QStringList lines;
+    for (const int line : outcome.undecodableLines)
+        lines << QString::number(line);
+    // The file was read: a warning, not an error.
+    QMessageBox::warning(
+        messageParent(), tr("Read warning"),
+        tr("Preset file %1 was read, but line %2 holds bytes that are not %3 text.\nThey are shown as \uFFFD, "
+           "and saving the preset writes \uFFFD in their place.")
+            .arg(QDir::toNativeSeparators(filename), lines.join(QStringLiteral(", ")),
+                 QString::fromLatin1(QTextCodec::codecForLocale()->name())),
+        QMessageBox::Ok);
+}
+
+QString CPreset::problemText(const PresetFile::Error& error)
+{
+    using Kind = PresetFile::Error::Kind;
+    const QString file = QDir::toNativeSeparators(error.fileName);
+    switch (error.kind) {
+    case Kind::WrongLineCount:
+        return tr("Preset file %1: line count of file incorrect: %2").arg(file).arg(error.lineCount);
+    case Kind::BadLine:
+        return tr("Preset file %1: line %2: %3").arg(file).arg(error.line).arg(error.reason);
+    case Kind::CannotWrite:
+        return tr("Preset file %1 not written: %2").arg(file, error.reason);
+    case Kind::CannotOpen:
+    case Kind::NotAFile:
+    case Kind::TooLarge:
+        break;
+    }
+    return tr("Preset file %1: %2").arg(file, error.reason);
 }
 
 bool CPreset::savePreset(const QString& filename)
@@ -196,10 +232,10 @@ void CPreset::showError(const PresetFile::Error& error, bool chosenByUser) const
                               tr("Error during reading preset file %1\n%2").arg(file, error.reason), QMessageBox::Ok);
         break;
     case Kind::WrongLineCount:
-        QMessageBox::critical(messageParent(), tr("Read error"),
-                              tr("Error during reading preset file\nLinecount of file incorrect: ") +
-                                  QString::number(error.lineCount),
-                              QMessageBox::Ok);
+        QMessageBox::critical(
+            messageParent(), tr("Read error"),
+            tr("Error during reading preset file %1\nLinecount of file incorrect: %2").arg(file).arg(error.lineCount),
+            QMessageBox::Ok);
         break;
     case Kind::BadLine:
         QMessageBox::critical(

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "mapping/presetfile.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,9 +11,9 @@
 class CDatabase;
 class QWidget;
 
-namespace PresetFile {
-struct Error;
-}
+#include <QList>
+
+#include <optional>
 
 // The preset manager: reads and writes the whole mapping as preset files (*.kwp, see
 // presetfile.h) and shows what went wrong in a box over the main window. A file is applied only
@@ -44,6 +46,23 @@ public:
 
     // Replaces the file dialogs (tests answer them with this); an empty prompt restores them.
     void setFileNamePrompt(FileNamePrompt prompt);
+
+    // What reading a preset found, for a caller that tells the user later: the start-up preset
+    // is read before the program runs, and its boxes must not keep the console waiting.
+    struct QuietRead
+    {
+        std::optional<PresetFile::Error> error;
+        // Lines read with characters that are not text in the local encoding (see openPreset()).
+        QList<int> undecodableLines;
+        bool read() const { return !error.has_value(); }
+    };
+    // Reads `filename` as openPreset() does, boxes aside: nothing is shown.
+    QuietRead openPresetQuietly(const QString& filename);
+    // The boxes openPreset() would have shown for `outcome`.
+    void showReadBoxes(const QString& filename, const QuietRead& outcome) const;
+    // Why a file could not be read or written, in one line that names the file: for the status
+    // line and the tray.
+    static QString problemText(const PresetFile::Error& error);
 
 public slots:
     // Asks for a file and reads it; the mapping is then unmodified if it was read. A file that was

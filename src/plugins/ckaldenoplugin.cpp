@@ -19,9 +19,12 @@ QString entryText(const QFileInfo& file, const QString& message)
 
 } // namespace
 
-CKaldenoPlugin::CKaldenoPlugin(QObject* parent)
-    : CKaldenoPlugin(parent, PluginReader::pluginSearchPath())
-{}
+CKaldenoPlugin::CKaldenoPlugin(QObject* parent, ProblemReport report)
+    : QObject(parent)
+    , pluginDirectories(PluginReader::pluginSearchPath())
+{
+    scan(report);
+}
 
 CKaldenoPlugin::CKaldenoPlugin(QObject* parent, const QString& directoryPath)
     : CKaldenoPlugin(parent, QStringList{directoryPath})
@@ -31,10 +34,16 @@ CKaldenoPlugin::CKaldenoPlugin(QObject* parent, const QStringList& directories)
     : QObject(parent)
     , pluginDirectories(directories)
 {
-    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectories(pluginDirectories);
-    pluginFiles = scan.pluginFiles;
-    // Start-up waits here until the user has closed the box, as it waits for the scan itself.
-    showPluginErrors(scan.problems);
+    scan(ProblemReport::AtConstruction);
+}
+
+void CKaldenoPlugin::scan(ProblemReport report)
+{
+    const PluginReader::ScanResult result = PluginReader::scanPluginDirectories(pluginDirectories);
+    pluginFiles = result.pluginFiles;
+    problems = result.problems;
+    if (report == ProblemReport::AtConstruction)
+        showPluginErrors(problems);
 }
 
 bool CKaldenoPlugin::loadPluginFile(PluginFile& pluginFile) const

@@ -21,14 +21,23 @@ class CKaldenoPlugin : public QObject
     Q_OBJECT
 
 public:
+    // When the user hears of the invalid files of the scan.
+    enum class ProblemReport
+    {
+        AtConstruction, // one box, before the constructor returns
+        Later           // kept in scanProblems(), for the owner to show with showPluginErrors()
+    };
+
     // Reads the plugin search path, resolved at the moment of construction.
-    explicit CKaldenoPlugin(QObject* parent = nullptr);
+    explicit CKaldenoPlugin(QObject* parent = nullptr, ProblemReport report = ProblemReport::AtConstruction);
     // Reads the given folders instead, first to last (tests use it).
     CKaldenoPlugin(QObject* parent, const QStringList& directories);
     CKaldenoPlugin(QObject* parent, const QString& directoryPath);
 
     // The valid plugin files, in scan order; never changes after construction.
     const QList<PluginFile>& pluginList() const { return pluginFiles; }
+    // The invalid files of the scan, in scan order.
+    const QList<PluginReader::Problem>& scanProblems() const { return problems; }
 
     // Parses `pluginFile.file` into `pluginFile.document`. False when the file cannot be opened
     // (debug log only) or does not parse (the user is shown the parse error).
@@ -56,6 +65,9 @@ public:
     static void showPluginErrors(const QList<PluginReader::Problem>& problems);
 
 private:
+    void scan(ProblemReport report);
+
     QStringList pluginDirectories;
     QList<PluginFile> pluginFiles;
+    QList<PluginReader::Problem> problems;
 };

@@ -463,7 +463,8 @@ void tst_MainWindow::autoConnectWaitsForAbsentConsole()
     writeSettings({{QStringLiteral("AutoConnect"), true}});
     const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
     Fixture f;
-    QVERIFY(box->answered);
+    // Shown once the program runs: the start waits for nobody.
+    QTRY_VERIFY(box->answered);
     QCOMPARE(box->title, QStringLiteral("Communication error"));
     QVERIFY(!f.window->consoleLink()->isOpen());
     QCOMPARE(f.statusText(), QStringLiteral("Console not found: waiting for it to be plugged in"));
@@ -657,7 +658,8 @@ void tst_MainWindow::settingsRoundTrip()
     // The next start reads them back: auto-connect tries the console (none here: one box).
     const auto box = ModalDialogs::answerMessageBox(QMessageBox::Ok);
     Fixture f;
-    QVERIFY(box->answered);
+    // Shown once the program runs: the start waits for nobody.
+    QTRY_VERIFY(box->answered);
     QCOMPARE(box->title, QStringLiteral("Communication error"));
     QVERIFY(f.child<QAction>("actionAuto_Connect")->isChecked());
     QCOMPARE(f.window->presetManager()->StartupPreset(), QStringLiteral("/nowhere/morning.kwp"));

@@ -167,7 +167,9 @@ void TestCPreset::wrongLineCountShowsReadError()
 
     QVERIFY(box->answered);
     QCOMPARE(box->title, QStringLiteral("Read error"));
-    QCOMPARE(box->text, QStringLiteral("Error during reading preset file\nLinecount of file incorrect: 28"));
+    // The box names the file, as every preset box does.
+    QCOMPARE(box->text, QStringLiteral("Error during reading preset file %1\nLinecount of file incorrect: 28")
+                            .arg(QDir::toNativeSeparators(file)));
     QCOMPARE(box->icon, QMessageBox::Critical);
     QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(mappingOf(*db), before);
@@ -333,7 +335,8 @@ void TestCPreset::refusedFileKeepsMappingAndModifiedFlag()
     QCOMPARE(box->title, QStringLiteral("Read error"));
     QCOMPARE(box->icon, QMessageBox::Critical);
     if (name == QLatin1String("count.kwp"))
-        QCOMPARE(box->text, QStringLiteral("Error during reading preset file\nLinecount of file incorrect: 28"));
+        QCOMPARE(box->text, QStringLiteral("Error during reading preset file %1\nLinecount of file incorrect: 28")
+                                .arg(QDir::toNativeSeparators(file)));
     else
         QCOMPARE(box->text,
                  QStringLiteral("Error during reading preset file %1\n%2").arg(QDir::toNativeSeparators(file), reason));
