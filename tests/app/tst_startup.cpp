@@ -434,9 +434,10 @@ void tst_Startup::learnDialogHoldsLaterReportsBack_data()
     QTest::newRow("OK") << true;
 }
 
-// The learn dialog runs inside the handling of the report that picked its control. A switch
-// that holds L_Ctrl while pressed, pressed and let go while the dialog is open, is typed after
-// it closes, in order: Ctrl is not left held.
+// The learn dialog runs inside the handling of the report that picked its control. Switch 5,
+// which holds L_Ctrl while pressed, comes down in that same report and is let go while the
+// dialog is open: its press is typed after the dialog closes, then its release, so Ctrl is not
+// left held.
 void tst_Startup::learnDialogHoldsLaterReportsBack()
 {
     QFETCH(bool, ok);
@@ -451,14 +452,13 @@ void tst_Startup::learnDialogHoldsLaterReportsBack()
     db->setPressedAction({3, 0, 0, ReleasePress}, 4);  // switch 5: holds L_Ctrl
     db->setReleasedAction({3, 0, 0, PressRelease}, 4); // and lets it go
 
-    // Switch 1 picks the control; switch 5 is pressed and let go while the dialog waits.
+    // Switches 1 and 5 in one report: 1 picks the control; 5 is let go while the dialog waits.
     const auto learner = ModalDialogs::answerNextModal([](QWidget*) {
-        FakeHidApi::queueInputReport({0x08, 0xC5, 0x01, 0, 0, 0, 0, 0});
+        FakeHidApi::queueInputReport({0x08, 0xC5, 0x11, 0, 0, 0, 0, 0});
     });
     QString typedWhileOpen;
     bool waitingWhileOpen = false;
     const auto confirmation = ModalDialogs::answerNextModal([&](QWidget* dialog) {
-        FakeHidApi::queueInputReport({0x08, 0xC5, 0x11, 0, 0, 0, 0, 0});
         FakeHidApi::queueInputReport({0x08, 0xC5, 0x01, 0, 0, 0, 0, 0});
         QTest::qWait(100);
         typedWhileOpen = f.keys->toString();
