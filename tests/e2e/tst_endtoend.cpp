@@ -533,6 +533,7 @@ private slots:
     void twoStartsAtOnceLeaveOneAndACrashLeavesNoObstacle();
     void sigtermWritesTheSettingsAndLetsGoOfHeldKeys();
     void withoutTrayTheWindowIsShownAndTheTrayMayComeLater();
+    void learnDialogOpenedByAReportHoldsTheNextReportsBack();
 
 private:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs);
@@ -1268,6 +1269,67 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
     m_x.click(QPoint(menu.rect.center().x(), menu.rect.bottom() - 8), Button1); // its last item, "Exit"
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
     QCOMPARE(m_keyweave->exitCode(), 0);
+}
+
+// Quick learn's dialog runs inside the handling of the report that picked the control. Switch 5,
+// which holds L_Ctrl and R_Shift while pressed, comes down in that same report and is let go
+// while the dialog is open; after Cancel its press and then its release are typed, in that
+// order, and no key is left held.
+void tst_EndToEnd::learnDialogOpenedByAReportHoldsTheNextReportsBack()
+{
+    const QString plugins = m_home->filePath(QStringLiteral("work/plugins"));
+    QVERIFY(QDir().mkpath(plugins));
+    QFile plugin(plugins + QStringLiteral("/studio.xml"));
+    QVERIFY(plugin.open(QIODevice::WriteOnly));
+    plugin.write("<novaltplugin><name>Studio</name><vendor>Test</vendor><version>1</version>"
+                 "<nfunctions>1</nfunctions><function id=\"1\"><description>Play next</description>"
+                 "<keystroke><key1>3</key1><key2>64</key2><key3>0</key3></keystroke></function></novaltplugin>\n");
+    plugin.close();
+    startRunning();
+    if (QTest::currentTestFailed())
+        return;
+
+    const XWindow window = showWindowFromTray();
+    QVERIFY2(window.id != 0, "a click on the tray icon showed no window");
+    // The form's places under the menu bar (19 pixels at the program's 8-point font): a wheel
+    // step on the plugin selector chooses the plugin, then Learn.
+    const QPoint form = window.rect.topLeft() + QPoint(0, 19);
+    m_x.click(form + QPoint(255, 39), Button5);
+    QTest::qWait(200);
+    m_x.click(form + QPoint(310, 185), Button1);
+    const auto shownTitled = [this](const QString& title, int timeoutMs) {
+        XWindow found;
+        waitUntil(
+            [&] {
+                for (const XWindow& shown : shownWindows()) {
+                    if (shown.title == title)
+                        found = shown;
+                }
+                return found.id != 0;
+            },
+            timeoutMs);
+        return found;
+    };
+    QVERIFY2(shownTitled(QStringLiteral("Quick function learner"), kTimeoutMs).id != 0, "Learn opened no learner");
+
+    ConsoleControl& console = *m_console;
+    console.switchPressed(1); // switches 1 and 5 come down in one report
+    QVERIFY(console.send(console.switchPressed(5)));
+    const XWindow learnDialog = shownTitled(QStringLiteral("Dialog"), kTimeoutMs);
+    QVERIFY2(learnDialog.id != 0, "the console's report opened no learn dialog");
+    QVERIFY(console.send(console.switchReleased(5)));
+    QTest::qWait(300);
+    QCOMPARE(m_x.keysDown(), QStringList()); // switch 5's press waits for the dialog
+
+    m_x.requestClose(learnDialog.id); // Cancel
+    QVERIFY2(waitUntil([&] { return shownWindows().size() == 1; }), "the learn dialog and the learner did not close");
+    m_x.focusRecorder();
+    QVERIFY(waitUntil([this] { return m_x.recorderHasFocus(); }));
+    m_x.clearKeys();
+    // The end mark comes after every report before it has been handled.
+    QCOMPARE(typeThrough({console.switchReleased(1)}), endMarkKeys());
+    QCOMPARE(m_x.keysDown(), QStringList());
+    QCOMPARE(m_keyweave->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)
