@@ -33,7 +33,7 @@ bash scripts/ensure-packages.sh "${packages[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 if [ -n "$fuzz_seconds" ]; then
-    bash scripts/ensure-packages.sh clang libclang-rt-14-dev
+    bash scripts/ensure-packages.sh clang libclang-rt-14-dev llvm-14
     exec bash scripts/fuzz.sh "$fuzz_seconds"
 fi
 

@@ -17,13 +17,23 @@ targets=("$@")
 
 dir=build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DKEYWEAVE_FUZZ=ON -DKEYWEAVE_BUILD_TESTS=OFF -DKEYWEAVE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A failing input's stack is printed with function names and lines: the sanitizers ask
+# llvm-symbolizer (from llvm-14, which ./test.sh --fuzz installs) for them.
+symbolizer=
+for candidate in "$(command -v llvm-symbolizer || true)" /usr/lib/llvm-14/bin/llvm-symbolizer; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+        symbolizer=$candidate
+        break
+    fi
+done
+[ -n "$symbolizer" ] || echo "warning: no llvm-symbolizer: stacks of failing inputs show addresses only" >&2
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${symbolizer:+:external_symbolizer_path=$symbolizer}"
 export QT_QPA_PLATFORM=
 
 seeds() {

@@ -170,6 +170,21 @@ DESTDIR=$stage "$cmake" --install "$build" --prefix "$prefix" >"$work/install.lo
 }
 check_tree "$stage" "$prefix" "cmake --install"
 
+# The README's uninstall: every file goes, and every folder the install made with it; the
+# prefix's standard folders stay.
+DESTDIR=$stage bash "$src/scripts/uninstall.sh" "$build" "$prefix" >"$work/uninstall.log" 2>&1 || {
+    cat "$work/uninstall.log" >&2
+    fail "scripts/uninstall.sh failed"
+}
+left=$(cd "$stage" && find . -mindepth 1 | sed 's|^\.||' | sort | tr '\n' ' ')
+expected_left=$(for d in /opt /opt/keyweave-check /opt/keyweave-check/bin /opt/keyweave-check/lib \
+    /opt/keyweave-check/share /opt/keyweave-check/share/man; do echo "$d"; done | sort | tr '\n' ' ')
+if [ "${udev_dir#/}" != "$udev_dir" ]; then
+    # Rules installed outside the prefix keep the folders above them.
+    expected_left=$left
+fi
+[ "$left" = "$expected_left" ] || fail "after uninstalling, left below the staging root: $left (expected: $expected_left)"
+
 # 2. The Debian package, built by CPack into the scratch folder (the build tree stays as it is).
 # With Ninja, CPack installs what is built and builds nothing itself.
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
@@ -197,11 +212,15 @@ for lib in libhidapi-hidraw0 libqt5widgets5 libqt5svg5 libqt5xml5 libxtst6; do
 done
 
 dpkg-deb -e "$deb" "$work/control"
-if [ ! -x "$work/control/postinst" ]; then
-    fail "the package has no executable postinst"
-else
-    sh -n "$work/control/postinst" || fail "postinst is not a valid shell script"
-fi
+# postinst applies the udev rules, postrm reloads them once they are gone.
+for script in postinst postrm; do
+    if [ ! -x "$work/control/$script" ]; then
+        fail "the package has no executable $script"
+    else
+        sh -n "$work/control/$script" || fail "$script is not a valid shell script"
+        grep -q 'udevadm control --reload-rules' "$work/control/$script" || fail "$script does not reload the udev rules"
+    fi
+done
 
 # Every path in the package belongs to root, whoever built it.
 owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
