@@ -153,6 +153,7 @@ private slots:
     void reconnectionKeepsQuickLearnBlinking();
     void learnDialogHoldsLaterReportsBack_data();
     void learnDialogHoldsLaterReportsBack();
+    void keyboardProblemBoxStopsNoReport();
 
 private:
     QString path(const QString& name) const { return workDir.path() + QLatin1Char('/') + name; }
@@ -475,6 +476,27 @@ void tst_Startup::learnDialogHoldsLaterReportsBack()
     QTRY_COMPARE(f.keys->toString(), QStringLiteral("down 70 up 70 up A2 down A2 down A2 up A2"));
     QVERIFY(!FakeHidApi::inputWaiting());
     QCOMPARE(db->pressedKey1(0), ok ? 3 : 26); // OK learned "Play next" (L_Ctrl+N) for switch 1
+}
+
+// The box that says the keyboard cannot be reached comes from the first key to type, inside a
+// report's handling: it waits for nobody, and the reports behind it are read while it is shown.
+void tst_Startup::keyboardProblemBoxStopsNoReport()
+{
+    FakeHidApi::setConsoleAttached(true);
+    MainWindow window; // no display here: the platform's keyboard cannot type
+    window.mappingDatabase()->setPressedKey1(30, 0);
+    window.on_pushButton_clicked();
+    QVERIFY(window.consoleLink()->isOpen());
+    QSignalSpy presses(window.consoleLink(), &kaldenocommunication::switch_pressed);
+
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x01, 0, 0, 0, 0, 0});
+    QTRY_COMPARE(window.findChildren<QMessageBox*>().size(), 1);
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x00, 0, 0, 0, 0, 0});
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x02, 0, 0, 0, 0, 0});
+    QTRY_COMPARE(presses.count(), 2);
+    QVERIFY(!FakeHidApi::inputWaiting());
+    QVERIFY(window.findChildren<QMessageBox*>().first()->isVisible());
+    QCOMPARE(window.findChildren<QMessageBox*>().size(), 1);
 }
 
 QTEST_MAIN(tst_Startup)
