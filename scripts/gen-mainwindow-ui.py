@@ -14,6 +14,7 @@ it with --check and fails while the committed form differs from its output.
 """
 
 import os
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -27,11 +28,19 @@ BOLD = {"weight": 75, "bold": True}
 NORMAL = {"weight": 50, "bold": False}
 SWITCH_FONT = {"family": "Calibri", "pointsize": 8, **BOLD}
 
-USB_BUTTON_STYLE = (
-    "background-image: url(:/resources/png/Switches/no_effect/31x31/image001.png);\n"
-    "background-color: rgb(0, 75, 132);"
-)
-FADERSTART_STYLE = "background-image: url(:/resources/png/faderstart_klein_6.png);\nbackground-color: rgb(0,75,132);"
+
+
+def button_styles():
+    """The USB channel buttons' pictures, as the window's code holds them."""
+    header = os.path.join(os.path.dirname(OUTPUT), "usbbuttonstyles.h")
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    return {name: value.encode().decode("unicode_escape")
+            for name, value in re.findall(r'constexpr char (k\w+)\[\] = "(.*)";', text)}
+
+
+USB_BUTTON_STYLE = button_styles()["kSwitchUnlit"]
+FADERSTART_STYLE = button_styles()["kFaderStartUnlit"]
 PLUGIN_FIELD_STYLE = "background-color: rgb(216, 216, 216);"
 
 # Switch buttons laid over the picture of the control module: two columns of
@@ -109,7 +118,7 @@ def widget(parent, cls, name, geometry=None, text=None, font=None, style=None, *
     if style is not None:
         prop(w, "styleSheet", "style", style)
     if text is not None:
-        prop(w, "title" if cls == "QGroupBox" else "text", "string", text)
+        prop(w, "title" if cls in ("QGroupBox", "MappingView") else "text", "string", text)
     for key, (kind, value) in extra.items():
         prop(w, key, kind, value)
     return w
@@ -204,7 +213,7 @@ def build():
     widget(box, "QRadioButton", "radioButton_released", (10, 40, 99, 17), "Released (R)", checked=("bool", False))
 
     # Mapping view: a caption row and one row of four labels per control-module source.
-    box = widget(central, "QGroupBox", "groupBox_2", (390, 80, 611, 441), "Virtual Keyboard Mapping", font=BOLD)
+    box = widget(central, "MappingView", "groupBox_2", (390, 80, 611, 441), "Virtual Keyboard Mapping", font=BOLD)
     underlined = {"underline": True}
     # "Strokeaction:" is wider than its column, so the description column and its caption start
     # 20 pixels further right than the order column's caption ends.
@@ -253,10 +262,15 @@ def build():
         prop(action, "text", "string", text)
 
     ET.SubElement(ui, "layoutdefault", spacing="6", margin="11")
-    custom = ET.SubElement(ET.SubElement(ui, "customwidgets"), "customwidget")
-    ET.SubElement(custom, "class").text = "QLed"
-    ET.SubElement(custom, "extends").text = "QWidget"
-    ET.SubElement(custom, "header").text = "widgets/qled.h"
+    customs = ET.SubElement(ui, "customwidgets")
+    for cls, extends, header in (("QLed", "QWidget", "widgets/qled.h"),
+                                 ("MappingView", "QGroupBox", "widgets/mappingview.h")):
+        custom = ET.SubElement(customs, "customwidget")
+        ET.SubElement(custom, "class").text = cls
+        ET.SubElement(custom, "extends").text = extends
+        ET.SubElement(custom, "header").text = header
+        if cls == "MappingView":
+            ET.SubElement(custom, "container").text = "1"
     ET.SubElement(ET.SubElement(ui, "resources"), "include", location="../../resources/resources.qrc")
     ET.SubElement(ui, "connections")
     return ui

@@ -3,6 +3,7 @@
 
 #include "app/desktopintegration.h"
 #include "app/systemtrayhost.h"
+#include "app/usbbuttonstyles.h"
 #include "config-keyweave.h"
 #include "console/consolefeedback.h"
 #include "console/consolereconnector.h"
@@ -38,16 +39,8 @@ namespace {
 
 constexpr int kRxLedMs = 60;
 constexpr int kNonStopBlinkMs = 500;
-constexpr int kMappingRows = ControlSources::kEntryCount;
-
-const char kFaderActiveStyle[] =
-    "background-image: url(:/resources/png/faderstart_klein_6a.png); background-color: rgb(0, 75, 132);";
-const char kFaderInactiveStyle[] =
-    "background-image: url(:/resources/png/faderstart_klein_6.png); background-color: rgb(0, 75, 132);";
-const char kSwitchActiveStyle[] = "background-image: url(:/resources/png/Switches/no_effect/31x31/image006a.png); "
-                                  "background-color: rgb(0, 75, 132);";
-const char kSwitchInactiveStyle[] = "background-image: url(:/resources/png/Switches/no_effect/31x31/image001.png); "
-                                    "background-color: rgb(0, 75, 132);";
+// One displayed frame at 60 Hz: console reports can come a thousand a second, a screen shows 60.
+constexpr int kFrameMs = 16;
 
 // Settings keys, in the order they are read and written.
 const char kKeyLoadPresetAtStartup[] = "LoadPresetAtStartup";
@@ -80,6 +73,11 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     rxLedTimer->setObjectName(QStringLiteral("rxLedTimer"));
     nonStopTimer = new QTimer(this);
     nonStopTimer->setObjectName(QStringLiteral("nonStopTimer"));
+    frameTimer = new QTimer(this);
+    frameTimer->setObjectName(QStringLiteral("frameTimer"));
+    frameTimer->setSingleShot(true);
+    frameTimer->setInterval(kFrameMs);
+    connect(frameTimer, &QTimer::timeout, this, &MainWindow::showUsbButtons);
     console = new kaldenocommunication(this);
     database = new CDatabase(this);
     preset = new CPreset(this, database);
@@ -206,7 +204,6 @@ void MainWindow::buildForm()
 
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();
-    findMappingRowLabels();
 
     connect(ui->actionExit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
@@ -218,32 +215,38 @@ void MainWindow::buildForm()
 
     ui->RXled->setOnColor(QLed::Red);
     ui->label_subtitle->setText(QStringLiteral("Keyweave V") + QString::fromLatin1(kKeyweaveVersion));
-    ui->label_nonstop->hide();
 
-    // Inserting the first item makes it current, which runs the selection slot with index 0.
+    // Inserting the first item makes it current, which runs the selection slot with index 0; the
+    // display's choice is then made again, as the form shows it.
+    const int pluginIndex = display.pluginIndex;
     ui->comboBox_plugin->addItem(QStringLiteral("- none -"));
     for (const PluginFile& file : plugin->pluginList())
         ui->comboBox_plugin->addItem(file.file.fileName());
     if (plugin->pluginList().isEmpty())
         ui->comboBox_plugin->setEnabled(false);
+    ui->comboBox_plugin->setCurrentIndex(pluginIndex);
 
     ui->actionStartWithSession->setChecked(autostart->isEnabled());
     connect(ui->actionStartWithSession, &QAction::toggled, this, &MainWindow::setStartWithSession);
     ui->actionAuto_Connect->setChecked(autoConnect);
     connect(ui->actionAuto_Connect, &QAction::toggled, this, [this](bool checked) { autoConnect = checked; });
 
-    // What happened before the window was first shown.
-    if (console->isOpen())
-        showLinkRunning(true);
-    if (!connectionText.isEmpty())
-        ui->label_connect->setText(connectionText);
-    if (!statusMessage.isEmpty())
-        ui->statusBar->showMessage(statusMessage);
-    for (int n = ControlSources::kFirstUsbSource; n <= ControlSources::kSourceCount; ++n) {
-        if (usbButtonsActive[n])
-            setUsbButtonActive(n, true);
+    // The display, as it stands.
+    showLinkRunning(display.linkRunning);
+    if (!display.connectionText.isEmpty())
+        ui->label_connect->setText(display.connectionText);
+    showStatusMessage(display.statusMessage);
+    ui->RXled->setValue(display.receiving);
+    ui->label_nonstop->setVisible(display.nonStopShown);
+    {
+        const QSignalBlocker blocker(ui->radioButton_pressed);
+        ui->radioButton_pressed->setChecked(display.showPressed);
+        ui->radioButton_released->setChecked(!display.showPressed);
     }
-    on_radioButton_control_toggled(ui->radioButton_control->isChecked());
+    // The form's pictures are those of unlit buttons.
+    usbShown.fill(false);
+    showUsbButtons();
+    showMapping();
 }
 
 MainWindow::~MainWindow()
@@ -359,11 +362,13 @@ void MainWindow::setStartWithSession(bool enabled)
     const std::string problem = autostart->setEnabled(enabled);
     if (problem.empty())
         return;
-    {
+    QString title = tr("Start with the desktop session");
+    if (ui != nullptr) {
         const QSignalBlocker blocker(ui->actionStartWithSession);
         ui->actionStartWithSession->setChecked(autostart->isEnabled());
+        title = ui->actionStartWithSession->text();
     }
-    QMessageBox::warning(this, ui->actionStartWithSession->text(), QString::fromStdString(problem));
+    QMessageBox::warning(this, title, QString::fromStdString(problem));
 }
 
 void MainWindow::closeApplication()
@@ -461,6 +466,7 @@ void MainWindow::consoleReconnected()
 
 void MainWindow::showLinkRunning(bool running)
 {
+    display.linkRunning = running;
     if (ui == nullptr)
         return;
     ui->pushButton->setText(running ? tr("STOP") : tr("START"));
@@ -470,14 +476,14 @@ void MainWindow::showLinkRunning(bool running)
 
 void MainWindow::showConnectionText(const QString& text)
 {
-    connectionText = text;
+    display.connectionText = text;
     if (ui != nullptr)
         ui->label_connect->setText(text);
 }
 
 void MainWindow::showStatusMessage(const QString& message)
 {
-    statusMessage = message;
+    display.statusMessage = message;
     if (ui == nullptr)
         return;
     if (message.isEmpty())
@@ -559,16 +565,29 @@ void MainWindow::setUsbButtonActive(int sourceNumber, bool active)
 {
     if (!ControlSources::isUsbSource(sourceNumber))
         return;
-    usbButtonsActive[sourceNumber] = active;
+    display.usbActive[sourceNumber] = active;
+    if (ui != nullptr && !frameTimer->isActive())
+        frameTimer->start();
+}
+
+void MainWindow::showUsbButtons()
+{
+    frameTimer->stop();
     if (ui == nullptr)
         return;
-    QPushButton* button = usbButton(sourceNumber);
-    if (button == nullptr)
-        return;
-    if (ControlSources::usbControl(sourceNumber) == ControlSources::UsbControl::FaderStart)
-        button->setStyleSheet(QString::fromLatin1(active ? kFaderActiveStyle : kFaderInactiveStyle));
-    else
-        button->setStyleSheet(QString::fromLatin1(active ? kSwitchActiveStyle : kSwitchInactiveStyle));
+    // A style sheet polishes its widget anew: set only where the picture changes.
+    for (int n = ControlSources::kFirstUsbSource; n <= ControlSources::kSourceCount; ++n) {
+        const bool active = display.usbActive[n];
+        if (usbShown[n] == active)
+            continue;
+        usbShown[n] = active;
+        QPushButton* button = usbButton(n);
+        using namespace UsbButtonStyles;
+        if (ControlSources::usbControl(n) == ControlSources::UsbControl::FaderStart)
+            button->setStyleSheet(QString::fromLatin1(active ? kFaderStartLit : kFaderStartUnlit));
+        else
+            button->setStyleSheet(QString::fromLatin1(active ? kSwitchLit : kSwitchUnlit));
+    }
 }
 
 void MainWindow::resetUsbButtons()
@@ -637,21 +656,26 @@ void MainWindow::kaldeno_nonstop_pressed()
 void MainWindow::kaldeno_nonstop_released()
 {
     nonStopTimer->stop();
+    display.nonStopShown = false;
     if (ui != nullptr)
         ui->label_nonstop->hide();
 }
 
 void MainWindow::nonstoptimer_handler()
 {
+    display.nonStopShown = !display.nonStopShown;
     if (ui != nullptr)
-        ui->label_nonstop->setVisible(ui->label_nonstop->isHidden());
+        ui->label_nonstop->setVisible(display.nonStopShown);
 }
 
 void MainWindow::kaldeno_rx_led_on(int /*nPackets*/)
 {
-    if (ui == nullptr)
-        return;
-    ui->RXled->setValue(true);
+    // Repainted only when it changes: on here, off with the timer, whatever the report rate.
+    if (!display.receiving) {
+        display.receiving = true;
+        if (ui != nullptr)
+            ui->RXled->setValue(true);
+    }
     if (!rxLedTimer->isActive())
         rxLedTimer->start(kRxLedMs);
 }
@@ -659,6 +683,7 @@ void MainWindow::kaldeno_rx_led_on(int /*nPackets*/)
 void MainWindow::kaldeno_rx_led_off()
 {
     rxLedTimer->stop();
+    display.receiving = false;
     if (ui != nullptr)
         ui->RXled->setValue(false);
 }
@@ -704,9 +729,7 @@ void MainWindow::showKeyboardProblem(const QString& message)
 
 void MainWindow::updateVirtualKeyboardMappingView()
 {
-    // A window not built yet shows the mapping when it is.
-    if (ui != nullptr)
-        on_radioButton_control_toggled(ui->radioButton_control->isChecked());
+    showMapping();
     updateControlSwitchLEDS2();
 }
 
@@ -714,137 +737,35 @@ void MainWindow::on_radioButton_control_toggled(bool checked)
 {
     // The USB channel group is never offered (its selector stays hidden and the database
     // holds no entries for those sources), so only the control module rows are shown.
-    if (!checked)
-        return;
-    if (ui->radioButton_pressed->isChecked())
-        showControlPressedView();
-    else
-        showControlReleasedView();
+    if (checked)
+        showMapping();
 }
 
 void MainWindow::on_radioButton_pressed_toggled(bool checked)
 {
-    if (!ui->radioButton_control->isChecked())
-        return;
-    if (checked)
-        showControlPressedView();
-    else
-        showControlReleasedView();
+    display.showPressed = checked;
+    showMapping();
 }
 
-void MainWindow::showControlPressedView()
+void MainWindow::showMapping()
 {
-    fillControlView(true);
-}
-
-void MainWindow::showControlReleasedView()
-{
-    fillControlView(false);
-}
-
-void MainWindow::findMappingRowLabels()
-{
-    // Once, in a single pass over the view's labels (label_<column>_<row>): looking each of the 108
-    // up by name went through all of the window's widgets, at start-up and after every change of
-    // the mapping.
-    const QList<QLabel*> labels = ui->groupBox_2->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QLabel* label : labels) {
-        const QStringList parts = label->objectName().split(QLatin1Char('_'));
-        bool isNumber = false;
-        const int row = parts.size() == 3 ? parts.at(2).toInt(&isNumber) : 0;
-        if (!isNumber || row < 1 || row > kMappingRows)
-            continue;
-        MappingRowLabels& rowLabels = mappingRows[row - 1];
-        const QString& column = parts.at(1);
-        if (column == QLatin1String("keymap"))
-            rowLabels.keymap = label;
-        else if (column == QLatin1String("keystroke"))
-            rowLabels.keystroke = label;
-        else if (column == QLatin1String("function"))
-            rowLabels.function = label;
-        else if (column == QLatin1String("action"))
-            rowLabels.action = label;
-    }
-    for (const MappingRowLabels& rowLabels : mappingRows)
-        Q_ASSERT(rowLabels.keymap && rowLabels.keystroke && rowLabels.function && rowLabels.action);
-}
-
-void MainWindow::fillControlView(bool pressed)
-{
-    auto labels = [this](int row) -> const MappingRowLabels& { return mappingRows[row - 1]; };
-    auto rowShown = [pressed](int row) { return pressed || ControlSources::hasReleasedAction(row); };
-
-    for (int row = 1; row <= kMappingRows; ++row)
-        labels(row).keymap->setText(
-            rowShown(row) ? (pressed ? ControlSources::pressedCaption(row) : ControlSources::releasedCaption(row))
-                          : QString());
-    for (int row = 1; row <= kMappingRows; ++row)
-        labels(row).keystroke->setText(!rowShown(row) ? QString()
-                                       : pressed      ? pressedKeystrokeText(row - 1)
-                                                      : releasedKeystrokeText(row - 1));
-    for (int row = 1; row <= kMappingRows; ++row)
-        labels(row).function->setText(!rowShown(row) ? QString()
-                                      : pressed      ? pressedDescriptionText(row - 1)
-                                                     : releasedDescriptionText(row - 1));
-    for (int row = 1; row <= kMappingRows; ++row) {
-        QString order;
-        if (rowShown(row)) {
-            const int value = pressed ? database->pressedOrder(row - 1) : database->releasedOrder(row - 1);
-            if (labels(row).keystroke->text() == QLatin1String("-"))
-                order = QStringLiteral("-");
-            else
-                order = value == 0 ? QStringLiteral("(P->R)") : QStringLiteral("(R->P)");
-        }
-        labels(row).action->setText(order);
-    }
-}
-
-QString MainWindow::keystrokeText(int key1, int key2, int key3) const
-{
-    QString text;
-    if (key1 != 0)
-        text += database->keyName(key1);
-    if (key2 != 0) {
-        if (key1 != 0)
-            text += QLatin1Char('+');
-        text += database->keyName(key2);
-    }
-    if (key3 != 0) {
-        if (key1 != 0 || key2 != 0)
-            text += QLatin1Char('+');
-        text += database->keyName(key3);
-    }
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QString MainWindow::pressedKeystrokeText(int databaseindex) const
-{
-    return keystrokeText(database->pressedKey1(databaseindex), database->pressedKey2(databaseindex),
-                         database->pressedKey3(databaseindex));
-}
-
-QString MainWindow::releasedKeystrokeText(int databaseindex) const
-{
-    return keystrokeText(database->releasedKey1(databaseindex), database->releasedKey2(databaseindex),
-                         database->releasedKey3(databaseindex));
-}
-
-QString MainWindow::pressedDescriptionText(int databaseindex) const
-{
-    const QString text = database->pressedDescription(databaseindex);
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QString MainWindow::releasedDescriptionText(int databaseindex) const
-{
-    const QString text = database->releasedDescription(databaseindex);
-    return text.isEmpty() ? QStringLiteral("-") : text;
+    // A window not built yet shows the mapping when it is.
+    if (ui != nullptr)
+        ui->groupBox_2->showMapping(*database, display.showPressed);
 }
 
 // --- Plugins, editor, learn ----------------------------------------------------------------
 
 void MainWindow::on_comboBox_plugin_currentIndexChanged(int index)
 {
+    const QList<PluginFile>& files = plugin->pluginList();
+    if (index > files.size())
+        return;
+    display.pluginIndex = index > 0 ? index : 0;
+    if (index > 0)
+        currentPlugin = files.at(index - 1);
+    if (ui == nullptr)
+        return;
     ui->comboBox_learn->clear();
     if (index <= 0) {
         ui->lineEdit_name->clear();
@@ -854,11 +775,7 @@ void MainWindow::on_comboBox_plugin_currentIndexChanged(int index)
         ui->groupBox_learn->setEnabled(false);
         return;
     }
-    const QList<PluginFile> files = plugin->pluginList();
-    if (index - 1 >= files.size())
-        return;
     ui->groupBox_learn->setEnabled(true);
-    currentPlugin = files.at(index - 1);
     ui->lineEdit_name->setText(CKaldenoPlugin::pluginName(currentPlugin));
     ui->lineEdit_vendor->setText(CKaldenoPlugin::pluginVendor(currentPlugin));
     ui->lineEdit_version->setText(CKaldenoPlugin::pluginVersion(currentPlugin));
@@ -868,7 +785,7 @@ void MainWindow::on_comboBox_plugin_currentIndexChanged(int index)
 
 void MainWindow::openEditor(int databaseindex)
 {
-    const bool pluginSelected = ui->comboBox_plugin->currentIndex() != 0;
+    const bool pluginSelected = display.pluginIndex != 0;
     const OutsideOpenBlocker blocker(this);
     Dialog editor(this, databaseindex, database, &currentPlugin, pluginSelected);
     editor.exec();
@@ -876,7 +793,11 @@ void MainWindow::openEditor(int databaseindex)
 
 void MainWindow::on_pushButton_learn_clicked()
 {
-    const QString functionName = ui->comboBox_learn->currentText();
+    // The learn selector's choice; before the form exists, the first function, as it shows then.
+    const QString functionName =
+        ui != nullptr
+            ? ui->comboBox_learn->currentText()
+            : (display.pluginIndex != 0 ? CKaldenoPlugin::functionDescriptions(currentPlugin).value(0) : QString());
     const OutsideOpenBlocker blocker(this);
     auto* learn = new learner(this, console, database, &currentPlugin, functionName);
     // Every switch LED blinks while the learner waits.

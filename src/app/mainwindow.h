@@ -184,26 +184,21 @@ private:
     // the console is then waited for, and the caller tells the user.
     bool startConsole();
     void openEditor(int databaseindex);
-    void showControlPressedView();
-    void showControlReleasedView();
-    void findMappingRowLabels();
-    void fillControlView(bool pressed);
-    QString pressedKeystrokeText(int databaseindex) const;
-    QString releasedKeystrokeText(int databaseindex) const;
-    QString pressedDescriptionText(int databaseindex) const;
-    QString releasedDescriptionText(int databaseindex) const;
-    QString keystrokeText(int key1, int key2, int key3) const;
+    // Fills the mapping view from the database, as the display says (pressed or released).
+    void showMapping();
     QPushButton* usbButton(int sourceNumber) const;
     void setUsbButtonActive(int sourceNumber, bool active);
+    // Brings the USB channel buttons' pictures up to the display, those that changed only.
+    void showUsbButtons();
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     // Asks, when the mapping has unsaved changes, whether to save them first (a box titled `title`);
     // true when the caller may go on: nothing to save, No, or Yes and saved.
     bool changesSettled(const QString& title);
     void closeApplication();
-    // Builds the form, once, and brings it up to what happened while the window was not shown.
+    // Builds the form, once, and brings it up to the display.
     void buildForm();
-    // The START/STOP button's text and the plug picture, on a form that is built.
+    // The START/STOP button's text and the plug picture.
     void showLinkRunning(bool running);
     void showConnectionText(const QString& text);
     void showStatusMessage(const QString& message);
@@ -217,18 +212,29 @@ private:
     void showCommunicationError();
     void showKeyboardProblem(const QString& message);
 
-    // Built when the window is first shown; until then the window's state lives in the members
-    // below the form's, and the form is brought up to it when built.
-    Ui::MainWindow* ui = nullptr;
-    // The labels of one row of the mapping view.
-    struct MappingRowLabels
+    // What the window shows, whether its form exists or not. Every change goes here first; the
+    // form, once built, is brought up to it at once, except the USB channel buttons, which
+    // console reports change: their pictures follow at most once per displayed frame.
+    struct Display
     {
-        QLabel* keymap = nullptr;
-        QLabel* keystroke = nullptr;
-        QLabel* function = nullptr;
-        QLabel* action = nullptr;
+        bool linkRunning = false;
+        QString connectionText; // empty: the form's own text
+        QString statusMessage;
+        bool receiving = false; // the receive LED
+        bool nonStopShown = false;
+        // Lit USB channel buttons, by source number.
+        std::array<bool, ControlSources::kSourceCount + 1> usbActive{};
+        bool showPressed = true; // the mapping view shows the pressed actions, else the released
+        int pluginIndex = 0;     // the choice of comboBox_plugin: 0 none, n the n-th plugin
     };
-    std::array<MappingRowLabels, ControlSources::kEntryCount> mappingRows;
+
+    // Built when the window is first shown.
+    Ui::MainWindow* ui = nullptr;
+    Display display;
+    // The USB channel buttons as their pictures show them, and the frame that brings them up to
+    // the display.
+    std::array<bool, ControlSources::kSourceCount + 1> usbShown{};
+    QTimer* frameTimer = nullptr;
     kaldenocommunication* console = nullptr;
     CDatabase* database = nullptr;
     CPreset* preset = nullptr;
@@ -247,11 +253,6 @@ private:
     std::unique_ptr<Autostart> autostart;
     // Connect to the console at start-up (the Auto Connect menu entry, a setting).
     bool autoConnect = false;
-    // What the window shows of the link: the connection label (empty: the form's own text), the
-    // status line, and which USB channel buttons are lit, by source number.
-    QString connectionText;
-    QString statusMessage;
-    std::array<bool, ControlSources::kSourceCount + 1> usbButtonsActive{};
     bool closingRequested = false;
     bool sessionEnding = false;
     // What reading the start-up preset found, until it has been reported.

@@ -67,6 +67,8 @@ public:
         db->setReleasedAction({k.k1, k.k2, k.k3, static_cast<KeyOrder>(order)}, index);
         db->setReleasedDescription(description, index);
     }
+    // The USB channel buttons follow the display once per frame.
+    void waitForFrame() const { QTRY_VERIFY(!child<QTimer>("frameTimer")->isActive()); }
     bool usbActive(const QString& button) const
     {
         const QString style = child<QPushButton>(button)->styleSheet();
@@ -204,20 +206,24 @@ void tst_ConsoleFeedback::usbButtonStyles()
 {
     Fixture f;
     f.window->kaldeno_cue_pressed(36);
+    f.waitForFrame();
     for (const QString& button : kUsbButtons)
         QCOMPARE(f.usbActive(button), button == QLatin1String("pushButton_cue_3"));
     // A fader-start source given to the CUE slot restyles nothing.
     f.window->kaldeno_cue_pressed(28);
+    f.waitForFrame();
     QVERIFY(!f.usbActive(QStringLiteral("pushButton_faderstart_1")));
     QVERIFY(!f.usbActive(QStringLiteral("pushButton_cue_1")));
 
     f.window->kaldeno_on_pressed(35);
     f.window->kaldeno_faderstart_pressed(37);
+    f.waitForFrame();
     QVERIFY(f.usbActive(QStringLiteral("pushButton_on_3")));
     QVERIFY(f.usbActive(QStringLiteral("pushButton_faderstart_4")));
     f.window->kaldeno_cue_released(36);
     f.window->kaldeno_on_released(35);
     f.window->kaldeno_faderstart_released(37);
+    f.waitForFrame();
     for (const QString& button : kUsbButtons)
         QVERIFY2(!f.usbActive(button), qPrintable(button));
 }

@@ -15,6 +15,7 @@
 #include "presetbytes.h"
 #include "recordingkeyinjector.h"
 #include "widgets/keyweaveresources.h"
+#include "widgets/qled.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -143,6 +145,7 @@ private slots:
     void openPresetFromOutside();
     void endingBySignalOrSessionWritesTheSettings();
     void startWithTheDesktopSession();
+    void everySlotBeforeTheFirstShow();
 
 private:
     QTemporaryDir workDir;
@@ -276,13 +279,13 @@ void tst_MainWindow::formComesWithTheFirstShow()
     // Style sheets without pictures are the form's from the start.
     QCOMPARE(f.child<QLabel>("label_nonstop")->styleSheet(), QStringLiteral("color: rgb(232, 0, 0);"));
 
-    // What the program sets after the first show is not undone by showing the window again.
+    // What the program sets after the first show is not undone by showing the window again. The
+    // unlit picture is the form's own: the form and the window share it.
     f.window->kaldeno_cue_released(36);
+    QTRY_VERIFY(!f.window->findChild<QTimer*>(QStringLiteral("frameTimer"))->isActive());
     f.window->hide();
     f.window->showWindow();
-    QCOMPARE(f.child<QPushButton>("pushButton_cue_3")->styleSheet(),
-             QStringLiteral("background-image: url(:/resources/png/Switches/no_effect/31x31/image001.png); "
-                            "background-color: rgb(0, 75, 132);"));
+    QCOMPARE(f.child<QPushButton>("pushButton_cue_3")->styleSheet(), usbButton);
 }
 
 void tst_MainWindow::pluginSelector()
@@ -383,7 +386,7 @@ void tst_MainWindow::stopAndUnplug()
     QCOMPARE(f.buttonText(), QStringLiteral("START"));
     QVERIFY(f.child<QLabel>("label_connectpic")->styleSheet().contains(QLatin1String("image002.png")));
     QVERIFY(sameIcon(f.window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_offline.png")));
-    QVERIFY(f.child<QPushButton>("pushButton_cue_1")->styleSheet().contains(QLatin1String("image001.png")));
+    QTRY_VERIFY(f.child<QPushButton>("pushButton_cue_1")->styleSheet().contains(QLatin1String("image001.png")));
     QVERIFY(f.child<QLabel>("label_nonstop")->isHidden());
     QVERIFY(!f.window->findChild<QTimer*>(QStringLiteral("nonStopTimer"))->isActive());
 }
@@ -961,6 +964,106 @@ void tst_MainWindow::startWithTheDesktopSession()
         QVERIFY(!action->isChecked());
         QVERIFY(QFile::remove(folder));
     }
+}
+
+// Every public slot works on a window whose form does not exist yet, and the form, once built,
+// shows what they did.
+void tst_MainWindow::everySlotBeforeTheFirstShow()
+{
+    QVERIFY(QDir(workDir.path()).mkpath(QStringLiteral("plugins")));
+    QVERIFY(PluginFixtures::writeFile(workDir.path() + QStringLiteral("/plugins/studio.xml"),
+                                      PluginFixtures::studioPlayer()));
+    FakeHidApi::setConsoleAttached(true);
+    Fixture f;
+    MainWindow* w = f.window.get();
+    w->mappingDatabase()->setReleasedKey1(26, 0); // switch 1 released: F1
+    const auto rejectDialog = [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); };
+
+    w->on_pushButton_clicked(); // START
+    w->usb_status_slot(1);
+    w->systray_activated(QSystemTrayIcon::Context);
+    w->changeWindowTitle(QStringLiteral("/x/early.kwp"));
+    firmware_version_response_st version;
+    version.major = 4;
+    version.minor = 2;
+    w->kaldeno_firmware_response(&version);
+    led_st led;
+    w->kaldeno_led_event(&led);
+    led_blink_st blinkRecord;
+    w->kaldeno_led_blink_event(&blinkRecord);
+    w->kaldeno_switch_pressed(1);
+    w->kaldeno_switch_released(1);
+    w->kaldeno_encoder_increment();
+    w->kaldeno_encoder_decrement();
+    w->kaldeno_cue_pressed(36);
+    w->kaldeno_on_pressed(32);
+    w->kaldeno_on_released(32);
+    w->kaldeno_faderstart_pressed(28);
+    w->kaldeno_faderstart_released(28);
+    unsigned char state[8] = {0x08, 0x85, 0, 0, 0, 0x02, 0, 0x20}; // non-stop, and CUE of channel 4
+    w->usb_controls_image_update(state);
+    w->kaldeno_nonstop_pressed();
+    w->updateControlSwitchLEDS();
+    w->updateControlSwitchLEDS2();
+    w->keystroke_source_pressed(0);
+    w->keystroke_source_released(0);
+    w->updateVirtualKeyboardMappingView();
+    w->on_radioButton_control_toggled(true);
+    w->on_radioButton_pressed_toggled(false);
+    w->on_comboBox_plugin_currentIndexChanged(1);
+    w->writeApplicationSettings();
+    w->readApplicationSettings();
+    w->prepareForSessionEnd();
+    QTest::qWait(1);
+
+    const auto editor = ModalDialogs::answerNextModal(rejectDialog);
+    w->on_pushButton_control_7_clicked();
+    QVERIFY(editor->answered);
+    QCOMPARE(editor->className, QStringLiteral("Dialog"));
+    const auto learnerRecord = ModalDialogs::answerNextModal(rejectDialog);
+    w->on_pushButton_learn_clicked();
+    QVERIFY(learnerRecord->answered);
+    QCOMPARE(learnerRecord->className, QStringLiteral("learner"));
+    const auto settings = ModalDialogs::answerNextModal(rejectDialog);
+    w->open_settings_dialog();
+    QVERIFY(settings->answered);
+    const auto about = ModalDialogs::answerNextModal(rejectDialog);
+    w->showAbout();
+    QVERIFY(about->answered);
+    const auto reset = ModalDialogs::answerMessageBox(QMessageBox::Cancel);
+    w->actionReset();
+    QVERIFY(reset->answered);
+    QVERIFY(!f.formBuilt());
+    QVERIFY(!w->isVisible());
+
+    // The receive LED and the non-stop label as a report and a blink tick leave them, held there.
+    w->kaldeno_rx_led_on(0);
+    w->nonstoptimer_handler();
+    w->findChild<QTimer*>(QStringLiteral("nonStopTimer"))->stop();
+    w->findChild<QTimer*>(QStringLiteral("rxLedTimer"))->stop();
+    // A click on a tray message shows the window, built as the slots left it.
+    w->systray_click();
+    QVERIFY(w->isVisible());
+    QVERIFY(f.formBuilt());
+    QCOMPARE(f.buttonText(), QStringLiteral("STOP"));
+    QCOMPARE(f.connectText(), QStringLiteral("NOVALT firmware v4.2"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("early.kwp - Novalt Keyweave"));
+    QVERIFY(f.child<QLed>("RXled")->value());
+    QVERIFY(f.child<QRadioButton>("radioButton_released")->isChecked());
+    QCOMPARE(f.child<QLabel>("label_keymap_1")->text(), QStringLiteral("Switch 1 (R)"));
+    QCOMPARE(f.child<QLabel>("label_keystroke_1")->text(), QStringLiteral("F1"));
+    QCOMPARE(f.child<QComboBox>("comboBox_plugin")->currentIndex(), 1);
+    QCOMPARE(f.child<QLineEdit>("lineEdit_name")->text(), QStringLiteral("Studio Player"));
+    QCOMPARE(f.child<QComboBox>("comboBox_learn")->currentText(), QStringLiteral("Play next"));
+    QVERIFY(f.child<QGroupBox>("groupBox_learn")->isEnabled());
+    QVERIFY(f.child<QPushButton>("pushButton_cue_4")->styleSheet().contains(QLatin1String("image006a.png")));
+    QVERIFY(f.child<QPushButton>("pushButton_on_1")->styleSheet().contains(QLatin1String("image001.png")));
+    QVERIFY(!f.child<QLabel>("label_nonstop")->isHidden());
+
+    // Exit, last: it ends the run.
+    QSignalSpy ending(w, &MainWindow::applicationEnding);
+    w->exitProgram();
+    QCOMPARE(ending.count(), 1);
 }
 
 QTEST_MAIN(tst_MainWindow)
