@@ -507,14 +507,17 @@ void TestCPreset::namesFromOutsideAreFilesOfTheFileSystem()
         }
         dialog->setDirectory(folder);
         name->setText(QStringLiteral(":typed.kwp"));
-        dialog->accept();
+        // QFileDialog::accept() checks the name against the file mode before closing.
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     const auto box = guardAgainstBox();
     QVERIFY(preset->saveasPresetDialog());
     QCOMPARE(chooser->className, QStringLiteral("QFileDialog"));
     QVERIFY(!box->answered);
-    QCOMPARE(preset->fileName(), path(QStringLiteral(":typed.kwp")));
-    QCOMPARE(readBytes(path(QStringLiteral(":typed.kwp"))).left(kFreshLine0.size()), kFreshLine0);
+    // (QTemporaryDir::filePath() would take the name for a resource too.)
+    const QString typed = folder + QStringLiteral("/:typed.kwp");
+    QCOMPARE(preset->fileName(), typed);
+    QCOMPARE(readBytes(typed).left(kFreshLine0.size()), kFreshLine0);
 }
 
 QTEST_MAIN(TestCPreset)
