@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own options are judged before a display is contacted; Qt's own still reach Qt.
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +47,7 @@ private slots:
     void answeredWithoutDisplay_data();
     void answeredWithoutDisplay();
     void qtOptionsReachQt();
+    void folderOfOthersMeansRunningAlone();
 
 private:
     QTemporaryDir home;
@@ -112,6 +114,30 @@ void tst_EarlyOptions::qtOptionsReachQt()
     QVERIFY(first.waitForFinished(kTimeoutMs));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
+}
+
+void tst_EarlyOptions::folderOfOthersMeansRunningAlone()
+{
+    const QString open = home.filePath(QStringLiteral("open"));
+    QVERIFY(QDir().mkdir(open));
+    QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+    QProcessEnvironment alone = environment;
+    alone.insert(QStringLiteral("XDG_RUNTIME_DIR"), open);
+
+    QProcess program;
+    program.setProcessEnvironment(alone);
+    program.start(QStringLiteral(KEYWEAVE_PROGRAM), {"-platform", "offscreen"});
+    QVERIFY(program.waitForStarted());
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += program.readAllStandardError()).contains("running without hand-over"), kTimeoutMs);
+    QVERIFY2(err.contains(open.toUtf8()), err.constData());
+    // It runs, but made nothing in the folder that others can change.
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(QDir(open).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+    // It may still be building its window: a signal now could come before it listens for one.
+    program.kill();
+    QVERIFY(program.waitForFinished(kTimeoutMs));
 }
 
 QTEST_GUILESS_MAIN(tst_EarlyOptions)
