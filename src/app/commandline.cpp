@@ -144,7 +144,7 @@ QString helpText(const QString& programName)
                           "Options:\n"
                           "  -h, --help     Show this help and end.\n"
                           "  -v, --version  Show the version and end.\n"
-                          "Qt's own options (-platform, -display, -style, -session, ...) are accepted too.\n"
+                          "  Qt's own options (-platform, -display, -style, -session, ...) are taken by Qt.\n"
                           "\n"
                           "Arguments:\n"
                           "  preset.kwp     Preset file to open, as File > Open does; unsaved changes are\n"

@@ -86,6 +86,9 @@ void tst_CommandLine::parse()
     QCOMPARE(request.action, action);
     QCOMPARE(request.presetFile, presetFile);
     QCOMPARE(request.error.isEmpty(), action != Action::Fail);
+    // Whatever a start is given, the running program is asked for that very file.
+    if (action == Action::Run)
+        QCOMPARE(CommandLine::decode(CommandLine::encode(request)).presetFile, presetFile);
 }
 
 void tst_CommandLine::helpAndVersionTexts()
