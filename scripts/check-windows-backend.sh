@@ -3,7 +3,8 @@
 # The Windows code cannot run here. Compile what of it is free of Qt (the keyboard backend, the
 # key tracking in front of it, the console's arrival notifications) with the MinGW cross
 # compiler, and check the Qt side of the arrival watcher with the host compiler, so that they
-# stay buildable; the same for the Run-key autostart.
+# stay buildable; the same for the Run-key autostart. The session channel's named pipe is Qt
+# only, so the host compiler checks it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,4 +19,8 @@ echo "checking src/console/windows/windowsconsolewatcher.cpp with the host compi
 # shellcheck disable=SC2046
 c++ -std=c++17 -Wall -Wextra -Werror -fPIC -fsyntax-only -Isrc $(pkg-config --cflags Qt5Core) \
     src/console/windows/windowsconsolewatcher.cpp
+echo "checking src/platform/localsessionchannel.cpp with the host compiler"
+# shellcheck disable=SC2046
+c++ -std=c++17 -Wall -Wextra -Werror -fPIC -fsyntax-only -Isrc $(pkg-config --cflags Qt5Core Qt5Network) \
+    src/platform/localsessionchannel.cpp
 echo "Windows sources compile."

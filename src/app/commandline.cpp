@@ -2,9 +2,8 @@
 #include "app/commandline.h"
 
 #include "config-keyweave.h"
+#include "platform/outsidepath.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,6 +21,58 @@ bool isHelp(const QString& argument)
 bool isVersion(const QString& argument)
 {
     return argument == QLatin1String("--version") || argument == QLatin1String("-v");
+}
+
+// The options that QApplication and its platform plugin take out of the arguments for themselves
+// (Qt 5: QCoreApplication, QGuiApplication, QApplication, the X11 plugin), written without their
+// leading dash; Qt takes "--name" for "-name" too. Known here so that an option nobody knows is
+// refused before Qt contacts a display, and so that the value of one of them is not taken for a
+// file name.
+const char* const kQtOptionsWithValue[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "geometry",
+                                           "qwindowtitle",
+                                           "title",
+                                           "qwindowicon",
+                                           "icon",
+                                           "session",
+                                           "style",
+                                           "stylesheet",
+                                           "display",
+                                           "name",
+                                           "visual",
+                                           "qmljsdebugger"};
+const char* const kQtFlags[] = {"reverse", "testability", "widgetcount", "qdevel", "qdebug", "nograb", "dograb"};
+const char* const kQtOptionsWithJoinedValue[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
+enum class QtOption
+{
+    None,
+    Flag,
+    WithValue
+};
+
+QtOption qtOption(const QString& argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return QtOption::None;
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const char* option : kQtOptionsWithValue) {
+        if (name == QLatin1String(option))
+            return QtOption::WithValue;
+    }
+    for (const char* option : kQtFlags) {
+        if (name == QLatin1String(option))
+            return QtOption::Flag;
+    }
+    for (const char* option : kQtOptionsWithJoinedValue) {
+        if (name.startsWith(QLatin1String(option)))
+            return QtOption::Flag;
+    }
+    return QtOption::None;
 }
 
 Request failure(const QString& error)
@@ -52,11 +103,21 @@ Request parse(const QStringList& arguments, const QString& workingDirectory)
     }
 
     QStringList files;
+    bool optionsEnded = false;
     for (int i = 0; i < given.size(); ++i) {
         const QString& argument = given.at(i);
-        if (i == endOfOptions)
-            continue;
-        if (i < endOfOptions || endOfOptions < 0) {
+        if (!optionsEnded) {
+            if (argument == QLatin1String("--")) {
+                optionsEnded = true;
+                continue;
+            }
+            const QtOption option = qtOption(argument);
+            if (option != QtOption::None) {
+                if (option == QtOption::WithValue)
+                    ++i;
+                continue;
+            }
+            // A lone "-" is a file name, as in most programs that take files.
             if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
                 return failure(QStringLiteral("unknown option '%1'").arg(argument));
         }
@@ -66,8 +127,8 @@ Request parse(const QStringList& arguments, const QString& workingDirectory)
         return failure(QStringLiteral("one preset file at a time, not %1").arg(files.size()));
 
     Request request;
-    if (!files.isEmpty() && !files.first().isEmpty())
-        request.presetFile = QDir::cleanPath(QFileInfo(QDir(workingDirectory), files.first()).absoluteFilePath());
+    if (!files.isEmpty())
+        request.presetFile = OutsidePath::absolute(files.first(), workingDirectory);
     return request;
 }
 
@@ -83,6 +144,7 @@ QString helpText(const QString& programName)
                           "Options:\n"
                           "  -h, --help     Show this help and end.\n"
                           "  -v, --version  Show the version and end.\n"
+                          "  Qt's own options (-platform, -display, -style, -session, ...) are taken by Qt.\n"
                           "\n"
                           "Arguments:\n"
                           "  preset.kwp     Preset file to open, as File > Open does; unsaved changes are\n"
@@ -109,9 +171,10 @@ Request decode(const QByteArray& line)
     Request request;
     const QJsonDocument document = QJsonDocument::fromJson(line.trimmed());
     const QString file = document.object().value(kOpenKey).toString();
-    // Only an absolute path means the same file to both programs.
-    if (QDir::isAbsolutePath(file))
-        request.presetFile = file;
+    // Only an absolute path means the same file to both programs; and a request names a file of
+    // the file system, never one of the program's own resources.
+    if (OutsidePath::isAbsolute(file))
+        request.presetFile = OutsidePath::absolute(file);
     return request;
 }
 

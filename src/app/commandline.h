@@ -29,15 +29,18 @@ struct Request
 
 // `arguments` as the program got them, its own name first. Paths are made absolute against
 // `workingDirectory`, because the running program that may open them has a working directory of
-// its own. --help and --version win over everything else, so that they can be answered from the
-// raw arguments, before Qt has taken out the options it knows (-platform, -display, ...).
+// its own; a name is always a file's, even one that begins with ':'. --help and --version win over
+// everything else. Qt's own options (-platform, -display, -session, ...) are passed over with
+// their values, so that the raw arguments can be judged whole, unknown options included, before
+// Qt has taken its own out and contacted a display.
 Request parse(const QStringList& arguments, const QString& workingDirectory);
 
 QString helpText(const QString& programName);
 QString versionText();
 
-// The request as one line of text for the running program, and back. A line that cannot be read
-// gives a plain Run request: the running program then only shows its window.
+// The request as one line of text for the running program, and back. A line that cannot be read,
+// or whose file is not an absolute file-system path, gives a plain Run request: the running
+// program then only shows its window.
 QByteArray encode(const Request& request);
 Request decode(const QByteArray& line);
 

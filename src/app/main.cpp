@@ -35,6 +35,9 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
     case SingleInstance::Outcome::Failed:
         print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
         return 1;
+    case SingleInstance::Outcome::RunsAlone:
+        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
+        break;
     case SingleInstance::Outcome::Primary:
         break;
     }
@@ -65,8 +68,8 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
 
 int main(int argc, char** argv)
 {
-    // --help and --version are answered before Qt looks for a display: they work over SSH and in
-    // scripts.
+    // --help, --version and a mistyped option are answered before Qt looks for a display: they
+    // work over SSH and in scripts.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
@@ -79,6 +82,10 @@ int main(int argc, char** argv)
     if (early.action == CommandLine::Request::Action::ShowVersion) {
         print(stdout, CommandLine::versionText());
         return 0;
+    }
+    if (early.action == CommandLine::Request::Action::Fail) {
+        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(programName, early.error));
+        return 2;
     }
 
     QApplication app(argc, argv);

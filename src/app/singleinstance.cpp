@@ -3,9 +3,9 @@
 
 #include "platform/sessionchannel.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -18,6 +18,7 @@ constexpr int kRetryMs = 25;
 
 SingleInstance::SingleInstance(const QString& directory, QObject* parent)
     : QObject(parent)
+    , folder(directory)
     , socketPath(QDir(directory).filePath(QString::fromLatin1(kSocketName)))
     , lockPath(QDir(directory).filePath(QString::fromLatin1(kLockName)))
     , lock(lockPath)
@@ -34,23 +35,48 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultDirectory()
 {
-    QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (directory.isEmpty())
-        directory = QDir::tempPath();
-    return directory;
+    return sessionChannelFolder();
 }
 
 SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int timeoutMs)
 {
+    QString why;
+    switch (checkSessionChannelFolder(folder, &why)) {
+    case FolderCheck::Private:
+        break;
+    case FolderCheck::Missing:
+        error = why;
+        return Outcome::Failed;
+    case FolderCheck::NotPrivate:
+        // Another account could have put a socket or a lock there, or could read what is sent.
+        error = why + QStringLiteral(": running without hand-over between starts");
+        return Outcome::RunsAlone;
+    }
+
     const QByteArray line = request.trimmed();
+    if (line.size() > kSessionChannelLineLimit) {
+        error = QStringLiteral("the request is too long to hand over (%1 bytes)").arg(line.size());
+        return Outcome::Failed;
+    }
+    bool refusalTold = false;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         const int left = static_cast<int>(qMax<qint64>(0, timeoutMs - waited.elapsed()));
-        if (sendOnSessionChannel(socketPath, line, left))
+        switch (sendOnSessionChannel(socketPath, line, left, &why)) {
+        case SendResult::Delivered:
             return Outcome::HandedOver;
+        case SendResult::Refused:
+            if (!refusalTold)
+                qWarning().noquote() << why;
+            refusalTold = true;
+            break;
+        case SendResult::NoListener:
+            break;
+        }
         if (lock.tryLock(0)) {
-            // We hold the lock, so no program listens: a socket file is one that a crashed run left.
+            // We hold the lock, so no program of ours listens: a socket file is one that a crashed
+            // run left, or one that is not ours to talk to.
             server = listenOnSessionChannel(socketPath, &error);
             if (server) {
                 connect(server.get(), &SessionChannelServer::lineReceived, this, &SingleInstance::requestReceived);

@@ -24,11 +24,14 @@ public:
     {
         Primary,    // this program runs; requests of later starts arrive through requestReceived
         HandedOver, // another Keyweave runs and has taken the request: end now
-        Failed      // neither: errorString() says why
+        RunsAlone,  // the folder is not the user's alone: this program runs without lock or channel,
+                    // so later starts cannot hand over to it; errorString() says why
+        Failed      // none of these: errorString() says why
     };
 
-    // `directory` holds the lock file and the socket; it should be private to the user, as the
-    // session's runtime folder is.
+    // `directory` holds the lock file and the socket. It must be the user's alone: a folder of the
+    // user's that nobody else may write to, as the session's runtime folder is; another one is not
+    // used at all.
     explicit SingleInstance(const QString& directory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -37,7 +40,8 @@ public:
     Outcome start(const QByteArray& request, int timeoutMs = 10000);
     QString errorString() const { return error; }
 
-    // The session's runtime folder ($XDG_RUNTIME_DIR on Linux).
+    // The session's runtime folder ($XDG_RUNTIME_DIR on Linux); where there is none, a folder of
+    // the user's own in the temporary folder, made private (mode 0700) when missing.
     static QString defaultDirectory();
 
 signals:
@@ -45,6 +49,7 @@ signals:
     void requestReceived(const QByteArray& request);
 
 private:
+    QString folder;
     QString socketPath;
     QString lockPath;
     QLockFile lock;

@@ -3,6 +3,7 @@
 
 #include "mapping/cdatabase.h"
 #include "mapping/presetfile.h"
+#include "platform/outsidepath.h"
 
 #include <QDebug>
 #include <QDir>
@@ -180,7 +181,7 @@ QString CPreset::StartupPreset() const
 
 void CPreset::setStartupPreset(const QString& preset)
 {
-    startupPresetName = preset;
+    startupPresetName = OutsidePath::absolute(preset);
 }
 
 QString CPreset::PresetDir() const
@@ -190,7 +191,7 @@ QString CPreset::PresetDir() const
 
 void CPreset::setPresetDir(const QString& dir)
 {
-    presetDirectory = dir;
+    presetDirectory = OutsidePath::absolute(dir);
 }
 
 QString CPreset::askFileName(FileDialogKind kind) const
@@ -204,9 +205,14 @@ QString CPreset::askFileName(FileDialogKind kind) const
     // installed Keyweave runs in the read-only folder of its plugins): then in the home folder.
     const QFileInfo workingDirectory(QDir::currentPath());
     const QString start = workingDirectory.isWritable() ? QString() : QDir::homePath();
-    if (kind == FileDialogKind::Open)
-        return QFileDialog::getOpenFileName(nullptr, title, start, filter);
-    return QFileDialog::getSaveFileName(nullptr, title, start, filter);
+    // What the static dialogs do, but Qt's own dialog gives back a typed name that begins with ':'
+    // as it was typed, and only the dialog knows the folder that name belongs to.
+    QFileDialog dialog(nullptr, title, start, filter);
+    dialog.setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(kind == FileDialogKind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return OutsidePath::absolute(dialog.selectedFiles().constFirst(), dialog.directory().absolutePath());
 }
 
 QWidget* CPreset::messageParent() const

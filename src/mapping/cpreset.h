@@ -89,6 +89,8 @@ public slots:
     // cannot be stored exactly (see presetfile.h), the file is written and a box names the entries.
     bool savePreset(const QString& filename);
 
+    // The start-up preset and the preset folder are file-system paths, kept absolute: a relative
+    // one is taken from the working directory.
     bool LoadPresetAtStartup() const;
     void setLoadPresetAtStartup(bool loadpreset);
     QString StartupPreset() const;

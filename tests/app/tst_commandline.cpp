@@ -48,6 +48,31 @@ void tst_CommandLine::parse_data()
     QTest::newRow("--help after -- is a file") << QStringList{"--", "--help"} << Action::Run << work + "/--help";
     QTest::newRow("unknown option") << QStringList{"--tray"} << Action::Fail << QString();
     QTest::newRow("two files") << QStringList{"a.kwp", "b.kwp"} << Action::Fail << QString();
+
+    // Names that Qt would read as the program's own resources are files of the working directory.
+    QTest::newRow("colon first") << QStringList{":show.kwp"} << Action::Run << work + "/:show.kwp";
+    QTest::newRow("colon slash") << QStringList{":/x.kwp"} << Action::Run << work + "/:/x.kwp";
+    QTest::newRow("colon, then up") << QStringList{":x/../y.kwp"} << Action::Run << work + "/y.kwp";
+    QTest::newRow("above the root") << QStringList{"/../y.kwp"} << Action::Run << QStringLiteral("/y.kwp");
+    QTest::newRow("letters beyond ASCII")
+        << QStringList{"Ünïcode show.kwp"} << Action::Run << work + "/Ünïcode show.kwp";
+    QTest::newRow("lone dash is a file") << QStringList{"-"} << Action::Run << work + "/-";
+    QTest::newRow("lone --") << QStringList{"--"} << Action::Run << QString();
+    QTest::newRow("-- as a file") << QStringList{"--", "--"} << Action::Run << work + "/--";
+    QTest::newRow("colon after --") << QStringList{"--", ":x.kwp"} << Action::Run << work + "/:x.kwp";
+    QTest::newRow("dash and a file") << QStringList{"-", "a.kwp"} << Action::Fail << QString();
+    QTest::newRow("two files, one after --") << QStringList{"a.kwp", "--", "b.kwp"} << Action::Fail << QString();
+
+    // Qt's own options, with their values, are Qt's: the raw arguments are judged whole.
+    QTest::newRow("Qt option and its value")
+        << QStringList{"-platform", "offscreen", "show.kwp"} << Action::Run << work + "/show.kwp";
+    QTest::newRow("display value is not a file")
+        << QStringList{"-display", ":0", "show.kwp"} << Action::Run << work + "/show.kwp";
+    QTest::newRow("Qt options spelt with --")
+        << QStringList{"--session", "1a2b_3c", "--reverse", "-style=Fusion"} << Action::Run << QString();
+    QTest::newRow("Qt option last, without value") << QStringList{"-platform"} << Action::Run << QString();
+    QTest::newRow("unknown after a Qt option") << QStringList{"-display", ":0", "--tray"} << Action::Fail << QString();
+    QTest::newRow("Qt option name as a prefix") << QStringList{"-platforms"} << Action::Fail << QString();
 }
 
 void tst_CommandLine::parse()
@@ -61,13 +86,16 @@ void tst_CommandLine::parse()
     QCOMPARE(request.action, action);
     QCOMPARE(request.presetFile, presetFile);
     QCOMPARE(request.error.isEmpty(), action != Action::Fail);
+    // Whatever a start is given, the running program is asked for that very file.
+    if (action == Action::Run)
+        QCOMPARE(CommandLine::decode(CommandLine::encode(request)).presetFile, presetFile);
 }
 
 void tst_CommandLine::helpAndVersionTexts()
 {
     const QString help = CommandLine::helpText(QStringLiteral("keyweave"));
     QVERIFY(help.startsWith(QLatin1String("Usage: keyweave [options] [preset.kwp]\n")));
-    for (const char* option : {"--help", "--version"})
+    for (const char* option : {"--help", "--version", "-platform"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QCOMPARE(CommandLine::versionText(), QStringLiteral("Novalt Keyweave 1.4\n"));
 }
@@ -84,6 +112,21 @@ void tst_CommandLine::requestCrossesToTheRunningProgram_data()
     QTest::newRow("not a request") << QByteArray("hello") << QString();
     QTest::newRow("relative path") << QByteArray("{\"open\":\"x.kwp\"}") << QString();
     QTest::newRow("path of the wrong type") << QByteArray("{\"open\":17}") << QString();
+    // A request names a file, never one of the program's embedded resources.
+    QTest::newRow("resource path") << QByteArray("{\"open\":\":/resources/png/logo.png\"}") << QString();
+    QTest::newRow("colon first") << QByteArray("{\"open\":\":x.kwp\"}") << QString();
+    QTest::newRow("NUL inside") << QByteArray("{\"open\":\"/a.kwp\\u0000.png\"}") << QString();
+    QTest::newRow("absolute, cleaned") << QByteArray("{\"open\":\"/srv/./x/../b.kwp\"}")
+                                       << QStringLiteral("/srv/b.kwp");
+
+    // What a second start sends for a name with a colon is what the running program opens.
+    const QString work = QStringLiteral("/home/dj/shows");
+    for (const char* name : {":x/../show.kwp", ":show.kwp"}) {
+        const CommandLine::Request given = CommandLine::parse({"keyweave", QString::fromUtf8(name)}, work);
+        QTest::newRow(qPrintable(QStringLiteral("handed over: ") + QString::fromUtf8(name)))
+            << CommandLine::encode(given) << given.presetFile;
+        QVERIFY(given.presetFile.startsWith(work + '/'));
+    }
 }
 
 void tst_CommandLine::requestCrossesToTheRunningProgram()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 #include <cstring>
+
+Q_DECLARE_METATYPE(SingleInstance::Outcome)
 
 namespace {
 
@@ -57,6 +60,10 @@ private slots:
     void socketIsPrivateToTheUser();
     void unusableFolderFails();
     void endedPrimaryMakesRoomForTheNext();
+    void folderThatIsNotPrivateIsNotUsed_data();
+    void folderThatIsNotPrivateIsNotUsed();
+    void defaultFolder_data();
+    void defaultFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -130,6 +137,105 @@ void tst_SingleInstance::endedPrimaryMakesRoomForTheNext()
     }
     SingleInstance next(dir->path());
     QCOMPARE(next.start(QByteArray(), 500), SingleInstance::Outcome::Primary);
+}
+
+void tst_SingleInstance::folderThatIsNotPrivateIsNotUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("writable by others") << "mode 0777";
+    QTest::newRow("writable by the group") << "mode 0770";
+    QTest::newRow("a link to a private folder") << "link";
+    QTest::newRow("another account's folder") << "owner";
+}
+
+void tst_SingleInstance::folderThatIsNotPrivateIsNotUsed()
+{
+    QFETCH(QString, kind);
+
+    const QString folder = dir->filePath(QStringLiteral("shared"));
+    const QByteArray name = QFile::encodeName(folder);
+    if (kind == QLatin1String("link")) {
+        const QString target = dir->filePath(QStringLiteral("private"));
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(QFile::link(target, folder));
+    } else {
+        QVERIFY(QDir().mkdir(folder));
+        if (kind == QLatin1String("owner")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another account needs root");
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+            QCOMPARE(::chmod(name.constData(), 0755), 0);
+        } else {
+            QCOMPARE(::chmod(name.constData(), kind == QLatin1String("mode 0777") ? 0777 : 0770), 0);
+        }
+    }
+
+    SingleInstance instance(folder);
+    QCOMPARE(instance.start("{}", 500), SingleInstance::Outcome::RunsAlone);
+    QVERIFY2(instance.errorString().contains(folder), qPrintable(instance.errorString()));
+    // Nothing was made there, nothing listens.
+    QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
+void tst_SingleInstance::defaultFolder_data()
+{
+    QTest::addColumn<QByteArray>("runtime"); // XDG_RUNTIME_DIR; null for unset
+    QTest::addColumn<bool>("fallback");      // the program's own folder in the temporary folder
+    QTest::addColumn<bool>("taken");         // somebody made that folder open to all beforehand
+    QTest::addColumn<SingleInstance::Outcome>("outcome");
+
+    QTest::newRow("runtime folder") << QByteArray("runtime") << false << false << SingleInstance::Outcome::Primary;
+    QTest::newRow("no runtime folder") << QByteArray() << true << false << SingleInstance::Outcome::Primary;
+    QTest::newRow("relative runtime folder")
+        << QByteArray("relative/run") << true << false << SingleInstance::Outcome::Primary;
+    QTest::newRow("own folder made open by another")
+        << QByteArray() << true << true << SingleInstance::Outcome::RunsAlone;
+}
+
+void tst_SingleInstance::defaultFolder()
+{
+    QFETCH(QByteArray, runtime);
+    QFETCH(bool, fallback);
+    QFETCH(bool, taken);
+    QFETCH(SingleInstance::Outcome, outcome);
+
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&]() {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("TMPDIR", savedTemp);
+    });
+    const QString temp = dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(temp));
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const QString runtimeFolder = dir->filePath(QStringLiteral("runtime"));
+    if (runtime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else if (runtime == "runtime")
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    const QString own = temp + QStringLiteral("/keyweave-") + QString::number(::geteuid());
+    if (taken) {
+        QVERIFY(QDir().mkdir(own));
+        QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    }
+
+    const QString folder = SingleInstance::defaultDirectory();
+    QCOMPARE(folder, fallback ? own : runtimeFolder);
+    if (fallback && !taken) {
+        struct stat info
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(own).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 07777, 0700u);
+    }
+    if (!fallback)
+        QVERIFY(QDir().mkdir(runtimeFolder) && ::chmod(QFile::encodeName(runtimeFolder).constData(), 0700) == 0);
+    SingleInstance instance(folder);
+    QCOMPARE(instance.start(QByteArray(), 500), outcome);
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +70,7 @@ private slots:
     void failedSaveAsKeepsCurrentFileName();
     void cancelledSaveDialogWritesNothing();
     void saveAfterSaveAsUsesThatName();
+    void namesFromOutsideAreFilesOfTheFileSystem();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -484,6 +487,40 @@ void TestCPreset::saveAfterSaveAsUsesThatName()
     QVERIFY(!db->isModified());
     QCOMPARE(fileNames->count(), 2);
     QCOMPARE(fileNames->at(1).at(0).toString(), file);
+}
+
+// Qt would read a name that begins with ':' as one of the program's own resources.
+void TestCPreset::namesFromOutsideAreFilesOfTheFileSystem()
+{
+    // The settings' paths: a relative one is the working directory's.
+    preset->setStartupPreset(QStringLiteral(":x.kwp"));
+    QCOMPARE(preset->StartupPreset(), QDir::currentPath() + QStringLiteral("/:x.kwp"));
+    preset->setPresetDir(QStringLiteral(":/resources"));
+    QCOMPARE(preset->PresetDir(), QDir::currentPath() + QStringLiteral("/:/resources"));
+
+    // A name typed into Qt's own Save dialog is a file of the folder the dialog shows.
+    preset->setFileNamePrompt({});
+    const QString folder = dir->path();
+    const auto chooser = ModalDialogs::answerNextModal([folder](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        auto* name = widget->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (dialog == nullptr || name == nullptr) {
+            widget->close();
+            return;
+        }
+        dialog->setDirectory(folder);
+        name->setText(QStringLiteral(":typed.kwp"));
+        // QFileDialog::accept() checks the name against the file mode before closing.
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto box = guardAgainstBox();
+    QVERIFY(preset->saveasPresetDialog());
+    QCOMPARE(chooser->className, QStringLiteral("QFileDialog"));
+    QVERIFY(!box->answered);
+    // (QTemporaryDir::filePath() would take the name for a resource too.)
+    const QString typed = folder + QStringLiteral("/:typed.kwp");
+    QCOMPARE(preset->fileName(), typed);
+    QCOMPARE(readBytes(typed).left(kFreshLine0.size()), kFreshLine0);
 }
 
 QTEST_MAIN(TestCPreset)
