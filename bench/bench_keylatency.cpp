@@ -4,6 +4,8 @@
 //
 //     bench_keylatency                    2,000 repetitions of each program, about 20 s
 //     bench_keylatency --repetitions N    N of each (at least 1,000 for the figures to keep)
+//     bench_keylatency --before PROGRAM   also an older build's bench_keylatency_keyweave, in turn
+//                                         with the others, for before and after in one run
 //
 // The path measured starts when a console report becomes readable (the time stamp is taken just
 // before it is written) and ends when a focused X client has received the fourth key event of
@@ -34,7 +36,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -273,11 +274,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int repetitions = 2000;
+    std::string before;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
             repetitions = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
+            before = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--repetitions N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--before PROGRAM]\n", argv[0]);
             return 2;
         }
     }
@@ -297,8 +301,10 @@ int main(int argc, char** argv)
 
     QTemporaryDir fifos;
     const QString programs = QCoreApplication::applicationDirPath();
-    std::array<Subject, 3> subjects = {Subject("Keyweave"), Subject("bare C, flush per event"),
-                                       Subject("bare C, one flush")};
+    std::vector<Subject> subjects = {Subject("Keyweave"), Subject("bare C, flush per event"),
+                                     Subject("bare C, one flush")};
+    if (!before.empty())
+        subjects.emplace_back("Keyweave before");
     for (size_t i = 0; i < subjects.size(); ++i) {
         const std::string fifo = QDir(fifos.path()).filePath(QString::number(i)).toStdString();
         if (!fifos.isValid() || mkfifo(fifo.c_str(), 0600) != 0)
@@ -307,6 +313,8 @@ int main(int argc, char** argv)
         subjects[i].fd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
         if (i == 0)
             subjects[i].pid = spawn({(programs + "/bench_keylatency_keyweave").toStdString(), fifo}, -1);
+        else if (i == 3)
+            subjects[i].pid = spawn({before, fifo}, -1);
         else
             subjects[i].pid =
                 spawn({(programs + "/bench_barexkeys").toStdString(), fifo, i == 1 ? "each" : "once"}, -1);
