@@ -206,12 +206,14 @@ private:
     unsigned int s = 0;
 };
 
-// What a program's threads have used so far: processor time from the scheduler's own count and
-// the times they went to sleep and were woken (voluntary context switches).
+// What a program's threads have used so far: processor time from the scheduler's own count, the
+// times they went to sleep and were woken (voluntary context switches), and their system calls
+// that write (to the X server, a pipe, an eventfd...).
 struct Usage
 {
     double cpuUs = 0;
     long wakeUps = 0;
+    long writeCalls = 0;
 };
 
 Usage usageOf(pid_t pid)
@@ -228,6 +230,13 @@ Usage usageOf(pid_t pid)
                 if (line.startsWith("voluntary_ctxt_switches:"))
                     usage.wakeUps += line.mid(line.indexOf(':') + 1).trimmed().toLong();
             }
+        }
+    }
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (io.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("syscw:"))
+                usage.writeCalls = line.mid(line.indexOf(':') + 1).trimmed().toLong();
         }
     }
     return usage;
@@ -364,8 +373,8 @@ int main(int argc, char** argv)
 
     std::printf("| program | median µs | p90 µs | p99 µs | median / flush per event | median / one flush | "
                 "p90 / flush per event | p99 / flush per event | CPU µs per repetition | wake-ups per repetition | "
-                "wrong or lost |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "write calls per repetition | wrong or lost |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     const double eachMedian = percentile(subjects[1].latenciesUs, 0.5);
     const double onceMedian = percentile(subjects[2].latenciesUs, 0.5);
     const double eachP90 = percentile(subjects[1].latenciesUs, 0.9);
@@ -377,12 +386,14 @@ int main(int argc, char** argv)
         const double p99 = percentile(subject.latenciesUs, 0.99);
         const double cpu = (subject.atEnd.cpuUs - subject.atStart.cpuUs) / repetitions;
         const double wakeUps = static_cast<double>(subject.atEnd.wakeUps - subject.atStart.wakeUps) / repetitions;
-        std::printf("| %s (%zu) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %d |\n", subject.name,
+        const double writeCalls =
+            static_cast<double>(subject.atEnd.writeCalls - subject.atStart.writeCalls) / repetitions;
+        std::printf("| %s (%zu) | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %d |\n", subject.name,
                     subject.latenciesUs.size(), number(median, 0).c_str(), number(p90, 0).c_str(),
                     number(p99, 0).c_str(), number(median / eachMedian, 2).c_str(),
                     number(median / onceMedian, 2).c_str(), number(p90 / eachP90, 2).c_str(),
                     number(p99 / eachP99, 2).c_str(), number(cpu, 1).c_str(), number(wakeUps, 2).c_str(),
-                    subject.failures);
+                    number(writeCalls, 2).c_str(), subject.failures);
         failures += subject.failures;
     }
     return failures == 0 ? 0 : 1;
