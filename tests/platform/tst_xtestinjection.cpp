@@ -527,6 +527,22 @@ void tst_XTestInjection::keypadDigitsWhateverTheNumLockState()
     // No Num_Lock key reaches the application, only the keys of the action.
     QCOMPARE(describeTyped(m_window.receive(expected.size(), 100)), expected);
     QTRY_COMPARE(numLockOn(display), numLock);
+
+    // The same combination as one action, sent in one piece.
+    const Ckeycodes keys;
+    auto index = [&keys](const QString& name) {
+        for (int i = 1; i < Ckeycodes::kKeyCount; ++i) {
+            if (keys.keyName(i) == name)
+                return i;
+        }
+        return 0;
+    };
+    QVERIFY(index(QStringLiteral("Numpad 3")) != 0);
+    sendKeyAction(keys, index(QStringLiteral("L_Ctrl")), 0, index(QStringLiteral("Numpad 3")), PressRelease,
+                  *m_injector);
+    QCOMPARE(describeTyped(m_window.receive(4, 100)),
+             (QStringList{"press Control_L", "press KP_3", "release KP_3", "release Control_L"}));
+    QTRY_COMPARE(numLockOn(display), numLock);
 }
 
 void tst_XTestInjection::numLockStaysSwitchedWhileAKeypadDigitIsDown()
