@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The uinput backend's event stream, read back through a pipe instead of the kernel's device (no
-// virtual keyboard is ever created here), its key table, and why it cannot start.
+// The uinput backend's event stream, read back through a pipe or a packet socket (which shows each
+// write) instead of the kernel's device (no virtual keyboard is ever created here), its key table,
+// and why it cannot start.
 #include "mapping/ckeycodes.h"
 #include "platform/uinput/uinputkeyinjector.h"
 
