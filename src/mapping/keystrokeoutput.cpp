@@ -4,6 +4,7 @@
 #include "mapping/cdatabase.h"
 #include "platform/keyinjector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 void sendSourceAction(const CDatabase& database, int databaseindex, SourceAction action, KeyInjector& injector)
@@ -19,25 +20,30 @@ void sendSourceAction(const CDatabase& database, int databaseindex, SourceAction
 void sendKeyAction(const Ckeycodes& keys, int key1, int key2, int key3, int order, KeyInjector& injector)
 {
     const int k[3] = {key1, key2, key3};
-    auto send = [&keys, &injector](int key, bool keyUp) {
+    // The whole action goes to the backend in one call, so that it reaches the system in one piece.
+    KeyEvent events[6];
+    std::size_t count = 0;
+    auto add = [&](int key, bool keyUp) {
         if (key != 0)
-            injector.keyEvent(static_cast<std::uint8_t>(keys.keyCode(key) & 0xFF), keyUp);
+            events[count++] = {static_cast<std::uint8_t>(keys.keyCode(key) & 0xFF), keyUp};
     };
 
     switch (order) {
     case PressRelease:
         for (int i = 0; i < 3; ++i)
-            send(k[i], false);
+            add(k[i], false);
         for (int i = 2; i >= 0; --i)
-            send(k[i], true);
+            add(k[i], true);
         break;
     case ReleasePress:
         for (int i = 2; i >= 0; --i)
-            send(k[i], true);
+            add(k[i], true);
         for (int i = 0; i < 3; ++i)
-            send(k[i], false);
+            add(k[i], false);
         break;
     default:
         break;
     }
+    if (count > 0)
+        injector.keyEvents(events, count);
 }

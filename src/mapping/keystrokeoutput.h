@@ -20,7 +20,8 @@ enum class SourceAction
 // A key index of 0 is skipped wherever it stands, so an action sends at most six events; each
 // event carries the low byte of the key's table code. Any other order value, and an index without
 // an entry (the USB channel controls come in as 27..38), send nothing. Entries and codes are read
-// at the moment of the call; nothing is remembered between calls.
+// at the moment of the call; nothing is remembered between calls. An action's events go to the
+// injector in one call (KeyInjector::keyEvents), so that the backend can deliver them in one piece.
 void sendSourceAction(const CDatabase& database, int databaseindex, SourceAction action, KeyInjector& injector);
 
 // The procedure above for explicit key indexes and order, with codes looked up in `keys`.

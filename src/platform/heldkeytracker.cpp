@@ -19,13 +19,14 @@ HeldKeyTracker::~HeldKeyTracker()
 void HeldKeyTracker::keyEvent(std::uint8_t virtualKey, bool keyUp)
 {
     m_backend->keyEvent(virtualKey, keyUp);
-    if (virtualKey == 0)
-        return;
+    remember({virtualKey, keyUp});
+}
 
-    // A repeated key-down moves the key to the end: it is now the most recently pressed.
-    m_held.erase(std::remove(m_held.begin(), m_held.end(), virtualKey), m_held.end());
-    if (!keyUp)
-        m_held.push_back(virtualKey);
+void HeldKeyTracker::keyEvents(const KeyEvent* events, std::size_t count)
+{
+    m_backend->keyEvents(events, count);
+    for (std::size_t i = 0; i < count; ++i)
+        remember(events[i]);
 }
 
 std::string HeldKeyTracker::name() const
@@ -35,8 +36,22 @@ std::string HeldKeyTracker::name() const
 
 void HeldKeyTracker::releaseHeldKeys()
 {
-    std::vector<std::uint8_t> held;
-    held.swap(m_held);
-    for (auto key = held.rbegin(); key != held.rend(); ++key)
-        m_backend->keyEvent(*key, true);
+    if (m_held.empty())
+        return;
+    std::vector<KeyEvent> release;
+    release.reserve(m_held.size());
+    for (auto key = m_held.rbegin(); key != m_held.rend(); ++key)
+        release.push_back({*key, true});
+    m_held.clear();
+    m_backend->keyEvents(release.data(), release.size());
+}
+
+void HeldKeyTracker::remember(const KeyEvent& event)
+{
+    if (event.virtualKey == 0)
+        return;
+    // A repeated key-down moves the key to the end: it is now the most recently pressed.
+    m_held.erase(std::remove(m_held.begin(), m_held.end(), event.virtualKey), m_held.end());
+    if (!event.keyUp)
+        m_held.push_back(event.virtualKey);
 }

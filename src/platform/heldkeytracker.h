@@ -4,6 +4,7 @@
 // Kept free of Qt, like the interface it wraps.
 #include "platform/keyinjector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,11 +29,14 @@ public:
     HeldKeyTracker& operator=(const HeldKeyTracker&) = delete;
 
     void keyEvent(std::uint8_t virtualKey, bool keyUp) override;
+    // Hands the events to the backend in one call, as they came.
+    void keyEvents(const KeyEvent* events, std::size_t count) override;
     // The backend's name: the tracker adds no way of typing.
     std::string name() const override;
 
     // Sends a key-up for every held key, the most recently pressed first (the reverse of how a
-    // combination is built up), and forgets them. Sends nothing when no key is held.
+    // combination is built up), all in one call of the backend, and forgets them. Sends nothing
+    // when no key is held.
     void releaseHeldKeys();
 
     // The held keys, the earliest pressed first.
@@ -41,6 +45,8 @@ public:
     KeyInjector& backend() const { return *m_backend; }
 
 private:
+    void remember(const KeyEvent& event);
+
     std::unique_ptr<KeyInjector> m_backend;
     std::vector<std::uint8_t> m_held;
 };

@@ -114,6 +114,10 @@ void TestKeystrokeOutput::sendsAction()
 
     QCOMPARE(injector.toString(), events);
     QVERIFY(injector.events.size() <= 6);
+    // The whole action in one call, so that the backend can deliver it in one piece; nothing at
+    // all for an action without keys.
+    const QVector<int> oneCall{injector.events.size()};
+    QCOMPARE(injector.calls, injector.events.isEmpty() ? QVector<int>() : oneCall);
 }
 
 QTEST_GUILESS_MAIN(TestKeystrokeOutput)

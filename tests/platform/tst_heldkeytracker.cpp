@@ -43,6 +43,7 @@ private:
 void tst_HeldKeyTracker::init()
 {
     recorder.events.clear();
+    recorder.calls.clear();
     tracker = std::make_unique<HeldKeyTracker>(std::make_unique<ForwardingKeyInjector>(&recorder));
 }
 
@@ -53,16 +54,22 @@ void tst_HeldKeyTracker::releasePressActionIsLetGo()
     sendKeyAction(keys, 3, 0, 69, ReleasePress, *tracker);
     QCOMPARE(recorder.toString(), QStringLiteral("up 53 up A2 down A2 down 53"));
     QCOMPARE(tracker->heldKeys(), (std::vector<std::uint8_t>{0xA2, 0x53}));
+    // The action reaches the backend as it left the keystroke output: in one call.
+    QCOMPARE(recorder.calls, QVector<int>{4});
 
     recorder.events.clear();
+    recorder.calls.clear();
     tracker->releaseHeldKeys();
     QCOMPARE(recorder.toString(), QStringLiteral("up 53 up A2"));
+    QCOMPARE(recorder.calls, QVector<int>{2});
     QVERIFY(tracker->heldKeys().empty());
 
-    // Once let go, there is nothing left to release.
+    // Once let go, there is nothing left to release, and the backend is not called at all.
     recorder.events.clear();
+    recorder.calls.clear();
     tracker->releaseHeldKeys();
     QCOMPARE(recorder.toString(), QString());
+    QVERIFY(recorder.calls.isEmpty());
 
     // The same action pressed again holds the keys again, and its "Press -> Release" twin
     // leaves nothing held.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The uinput backend's event stream, read back through a pipe instead of the kernel's device (no
-// virtual keyboard is ever created here), its key table, and why it cannot start.
+// The uinput backend's event stream, read back through a pipe or a packet socket (which shows each
+// write) instead of the kernel's device (no virtual keyboard is ever created here), its key table,
+// and why it cannot start.
 #include "mapping/ckeycodes.h"
 #include "platform/uinput/uinputkeyinjector.h"
 
@@ -12,7 +13,9 @@
 
 #include <fcntl.h>
 #include <set>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -77,18 +80,55 @@ public:
                 stream << QStringLiteral("partial");
                 break;
             }
-            if (event.type == EV_SYN && event.code == SYN_REPORT && event.value == 0)
-                stream << QStringLiteral("SYN");
-            else if (event.type == EV_KEY)
-                stream << QStringLiteral("EV_KEY %1 %2").arg(keyName(event.code)).arg(event.value);
-            else
-                stream << QStringLiteral("type %1 code %2 value %3").arg(event.type).arg(event.code).arg(event.value);
+            stream << describe(event);
         }
         return stream;
     }
 
-private:
+    static QString describe(const input_event& event)
+    {
+        if (event.type == EV_SYN && event.code == SYN_REPORT && event.value == 0)
+            return QStringLiteral("SYN");
+        if (event.type == EV_KEY)
+            return QStringLiteral("EV_KEY %1 %2").arg(keyName(event.code)).arg(event.value);
+        return QStringLiteral("type %1 code %2 value %3").arg(event.type).arg(event.code).arg(event.value);
+    }
+
+protected:
     int m_fds[2] = {-1, -1};
+};
+
+// A socket that keeps the bounds of every write, as a packet: shows how many writes the backend
+// made, which the kernel's device takes one by one as well.
+class PacketDevice : public PipeDevice
+{
+public:
+    PacketDevice()
+    {
+        for (int& fd : m_fds) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, m_fds) != 0)
+            m_fds[0] = m_fds[1] = -1;
+    }
+
+    // The events of each write so far, one list per write.
+    QVector<Stream> writes()
+    {
+        QVector<Stream> writes;
+        input_event events[64];
+        ssize_t got;
+        while ((got = ::recv(m_fds[0], events, sizeof events, 0)) > 0) {
+            Stream stream;
+            for (size_t i = 0; i < static_cast<size_t>(got) / sizeof(input_event); ++i)
+                stream << describe(events[i]);
+            if (got % sizeof(input_event) != 0)
+                stream << QStringLiteral("partial");
+            writes << stream;
+        }
+        return writes;
+    }
 };
 
 } // namespace
@@ -100,6 +140,8 @@ class tst_UInputInjection : public QObject
 private slots:
     void eventStream_data();
     void eventStream();
+    void oneWritePerCall_data();
+    void oneWritePerCall();
     void everyTableKeyHasALinuxKey();
     void keyPositions_data();
     void keyPositions();
@@ -145,6 +187,31 @@ void tst_UInputInjection::eventStream()
         }
     }
     QCOMPARE(device.read(), expected);
+}
+
+void tst_UInputInjection::oneWritePerCall_data()
+{
+    eventStream_data();
+}
+
+void tst_UInputInjection::oneWritePerCall()
+{
+    QFETCH(QStringList, events);
+    QFETCH(Stream, expected);
+
+    std::vector<KeyEvent> batch;
+    for (const QString& event : events) {
+        const QStringList parts = event.split(QLatin1Char(' '));
+        batch.push_back({static_cast<std::uint8_t>(parts.at(1).toUInt(nullptr, 16)), parts.at(0) == "up"});
+    }
+    PacketDevice device;
+    QVERIFY(device.isValid());
+    {
+        auto injector = UInputKeyInjector::writingTo(device.writeEnd());
+        injector->keyEvents(batch.data(), batch.size());
+    }
+    // The same frames as one call per event, each key event with its own SYN_REPORT, in one write.
+    QCOMPARE(device.writes(), QVector<Stream>{expected});
 }
 
 void tst_UInputInjection::everyTableKeyHasALinuxKey()

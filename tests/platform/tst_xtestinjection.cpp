@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Types through the XTest backend into a plain Xlib window of the test's own X server and
 // checks what the window receives, the way a focused application would.
+#include "mapping/ckeycodes.h"
+#include "mapping/keystrokeoutput.h"
+#include "mapping/mappingentry.h"
 #include "ownxserver.h"
 #include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
@@ -19,6 +22,29 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
+
+#include <dlfcn.h>
+#include <sys/uio.h>
+
+namespace {
+
+// The writes of this process to its sockets, but for the ones to `unCountedFd`. libxcb, below
+// Xlib, hands every batch of requests to the X server in one writev(), so while only the backend
+// talks to the server these are its writes.
+std::atomic<int> writesCounted{0};
+std::atomic<int> unCountedFd{-1};
+
+} // namespace
+
+extern "C" ssize_t writev(int fd, const struct iovec* iov, int count)
+{
+    using Writev = ssize_t (*)(int, const struct iovec*, int);
+    static const auto next = reinterpret_cast<Writev>(dlsym(RTLD_NEXT, "writev"));
+    if (fd != unCountedFd.load())
+        ++writesCounted;
+    return next(fd, iov, count);
+}
 
 namespace {
 
@@ -220,6 +246,8 @@ private slots:
     void keypadDigitsWhateverTheNumLockState();
     void numLockStaysSwitchedWhileAKeypadDigitIsDown();
     void trackerReleasesHeldKeys();
+    void oneWritePerAction_data();
+    void oneWritePerAction();
 
 private:
     void inject(const QStringList& events);
@@ -499,6 +527,22 @@ void tst_XTestInjection::keypadDigitsWhateverTheNumLockState()
     // No Num_Lock key reaches the application, only the keys of the action.
     QCOMPARE(describeTyped(m_window.receive(expected.size(), 100)), expected);
     QTRY_COMPARE(numLockOn(display), numLock);
+
+    // The same combination as one action, sent in one piece.
+    const Ckeycodes keys;
+    auto index = [&keys](const QString& name) {
+        for (int i = 1; i < Ckeycodes::kKeyCount; ++i) {
+            if (keys.keyName(i) == name)
+                return i;
+        }
+        return 0;
+    };
+    QVERIFY(index(QStringLiteral("Numpad 3")) != 0);
+    sendKeyAction(keys, index(QStringLiteral("L_Ctrl")), 0, index(QStringLiteral("Numpad 3")), PressRelease,
+                  *m_injector);
+    QCOMPARE(describeTyped(m_window.receive(4, 100)),
+             (QStringList{"press Control_L", "press KP_3", "release KP_3", "release Control_L"}));
+    QTRY_COMPARE(numLockOn(display), numLock);
 }
 
 void tst_XTestInjection::numLockStaysSwitchedWhileAKeypadDigitIsDown()
@@ -539,6 +583,41 @@ void tst_XTestInjection::trackerReleasesHeldKeys()
     QCOMPARE(describe(m_window.receive(1, 100)), QStringList{"release Control_L"});
     QVERIFY(!isKeyDown(m_window.display(), control));
     QVERIFY(!isKeyDown(m_window.display(), shift));
+}
+
+void tst_XTestInjection::oneWritePerAction_data()
+{
+    QTest::addColumn<int>("k1");
+    QTest::addColumn<int>("k2");
+    QTest::addColumn<int>("k3");
+    QTest::addColumn<QStringList>("expected");
+
+    // Key table indexes: L_Ctrl 3, L_Alt 4, R_Shift 9, F5 30, KEY_S 69.
+    QTest::newRow("L_Ctrl+KEY_S") << 3 << 0 << 69
+                                  << QStringList{"press Control_L", "press s", "release s", "release Control_L"};
+    QTest::newRow("L_Alt+R_Shift+F5") << 4 << 9 << 30 << QStringList{"press Alt_L", "press Shift_R",   "press F5",
+                                                                     "release F5",  "release Shift_R", "release Alt_L"};
+    QTest::newRow("F5 alone") << 0 << 0 << 30 << QStringList{"press F5", "release F5"};
+}
+
+void tst_XTestInjection::oneWritePerAction()
+{
+    QFETCH(int, k1);
+    QFETCH(int, k2);
+    QFETCH(int, k3);
+    QFETCH(QStringList, expected);
+
+    // The test window's own connection does not count; nothing else of this process talks meanwhile.
+    unCountedFd = ConnectionNumber(m_window.display());
+    const Ckeycodes keys;
+    writesCounted = 0;
+    sendKeyAction(keys, k1, k2, k3, PressRelease, *m_injector);
+    const int writes = writesCounted.load();
+    unCountedFd = -1;
+
+    // The server, and the window with the focus, get the whole combination at once, in order.
+    QCOMPARE(writes, 1);
+    QCOMPARE(describe(m_window.receive(expected.size(), 100)), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_XTestInjection)

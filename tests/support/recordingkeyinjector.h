@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVector>
 
-// Test backend: records every key event it is asked to send.
+#include <cstddef>
+
+// Test backend: records every key event it is asked to send, and how many came in each call.
 class RecordingKeyInjector : public KeyInjector
 {
 public:
@@ -18,7 +20,17 @@ public:
         bool operator==(const Event& other) const { return virtualKey == other.virtualKey && keyUp == other.keyUp; }
     };
 
-    void keyEvent(std::uint8_t virtualKey, bool keyUp) override { events.append({virtualKey, keyUp}); }
+    void keyEvent(std::uint8_t virtualKey, bool keyUp) override
+    {
+        events.append({virtualKey, keyUp});
+        calls.append(1);
+    }
+    void keyEvents(const KeyEvent* batch, std::size_t count) override
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            events.append({batch[i].virtualKey, batch[i].keyUp});
+        calls.append(static_cast<int>(count));
+    }
     std::string name() const override { return "recording"; }
 
     // The events as text, "down A2 up 53 ...", for readable test failures.
@@ -32,6 +44,8 @@ public:
     }
 
     QVector<Event> events;
+    // The number of events of each call, in call order.
+    QVector<int> calls;
 };
 
 // Hands every event to a recorder owned elsewhere, so that what its owner sends while being
@@ -43,6 +57,7 @@ public:
         : m_target(target)
     {}
     void keyEvent(std::uint8_t virtualKey, bool keyUp) override { m_target->keyEvent(virtualKey, keyUp); }
+    void keyEvents(const KeyEvent* batch, std::size_t count) override { m_target->keyEvents(batch, count); }
     std::string name() const override { return m_target->name(); }
 
 private:

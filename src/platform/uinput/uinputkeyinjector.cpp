@@ -157,28 +157,53 @@ UInputKeyInjector::~UInputKeyInjector()
 
 void UInputKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
 {
-    const int key = linuxKeyCode(virtualKey);
-    if (key == KEY_RESERVED) {
-        qDebug("uinput: no key for virtual-key code 0x%02X, %s skipped", virtualKey, keyUp ? "key-up" : "key-down");
-        return;
-    }
+    const KeyEvent event{virtualKey, keyUp};
+    keyEvents(&event, 1);
+}
 
-    // The time stamps are left 0: the kernel stamps events written to uinput itself.
-    input_event events[2]{};
-    events[0].type = EV_KEY;
-    events[0].code = static_cast<decltype(events[0].code)>(key);
-    events[0].value = keyUp ? 0 : 1;
-    events[1].type = EV_SYN;
-    events[1].code = SYN_REPORT;
-    events[1].value = 0;
-    // One write for both, so that no reader ever sees the key without its report.
-    if (writeAll(m_fd, events, sizeof events)) {
-        m_writeFailed = false;
-    } else if (!m_writeFailed) {
-        // Said once per run of failures, not for every key of a failing device.
-        m_writeFailed = true;
-        qWarning("uinput: cannot send key events: %s", std::strerror(errno));
+void UInputKeyInjector::keyEvents(const KeyEvent* events, std::size_t count)
+{
+    // The time stamps are left 0: the kernel stamps events written to uinput itself. Each key
+    // event is a frame of its own, closed by its SYN_REPORT; an action of up to six keys fits the
+    // buffer, a longer batch (held keys let go) is written in pieces of that size.
+    constexpr std::size_t kKeysPerWrite = 8;
+    input_event frames[2 * kKeysPerWrite]{};
+    std::size_t used = 0;
+    auto flush = [&] {
+        if (used == 0)
+            return;
+        // One write for the frames: the kernel takes every event of it before the call returns,
+        // in order, and no reader ever sees a key without its report.
+        if (writeAll(m_fd, frames, used * sizeof(input_event))) {
+            m_writeFailed = false;
+        } else if (!m_writeFailed) {
+            // Said once per run of failures, not for every key of a failing device.
+            m_writeFailed = true;
+            qWarning("uinput: cannot send key events: %s", std::strerror(errno));
+        }
+        used = 0;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const int key = linuxKeyCode(events[i].virtualKey);
+        if (key == KEY_RESERVED) {
+            qDebug("uinput: no key for virtual-key code 0x%02X, %s skipped", events[i].virtualKey,
+                   events[i].keyUp ? "key-up" : "key-down");
+            continue;
+        }
+        input_event& press = frames[used++];
+        press = input_event{};
+        press.type = EV_KEY;
+        press.code = static_cast<decltype(press.code)>(key);
+        press.value = events[i].keyUp ? 0 : 1;
+        input_event& report = frames[used++];
+        report = input_event{};
+        report.type = EV_SYN;
+        report.code = SYN_REPORT;
+        report.value = 0;
+        if (used == 2 * kKeysPerWrite)
+            flush();
     }
+    flush();
 }
 
 std::string UInputKeyInjector::name() const

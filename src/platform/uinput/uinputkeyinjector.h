@@ -3,6 +3,7 @@
 
 #include "platform/keyinjector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +14,8 @@
 // physical key that carries it on a US keyboard (KEY_* codes); the session's keyboard layout then
 // decides what that key types, as it does for a real keyboard. Left and right modifiers are
 // distinct keys. Each event is followed by its own SYN_REPORT, so that readers see every key
-// event as a frame of its own, in call order.
+// event as a frame of its own, in call order; the frames of one call go to the kernel in one
+// write.
 class UInputKeyInjector : public KeyInjector
 {
 public:
@@ -34,6 +36,7 @@ public:
     UInputKeyInjector& operator=(const UInputKeyInjector&) = delete;
 
     void keyEvent(std::uint8_t virtualKey, bool keyUp) override;
+    void keyEvents(const KeyEvent* events, std::size_t count) override;
     std::string name() const override;
 
     // The KEY_* code that a virtual-key code of the key table is sent as; 0 (KEY_RESERVED) for

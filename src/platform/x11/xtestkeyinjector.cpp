@@ -103,6 +103,25 @@ struct XTestKeyInjector::Private
         XkbFreeKeyboard(keymap, 0, True);
     }
 
+    // Queues one key event on the connection; the caller flushes.
+    void send(std::uint8_t virtualKey, bool keyUp)
+    {
+        KeyCode keycode = keycodes[virtualKey];
+        if (keyUp && pressedAs[virtualKey] != 0)
+            keycode = pressedAs[virtualKey];
+        if (keycode == 0) {
+            qDebug("XTest: no key for virtual-key code 0x%02X, %s skipped", virtualKey, keyUp ? "key-up" : "key-down");
+            return;
+        }
+        const bool keypadDigit = isKeypadDigit(virtualKey);
+        if (keypadDigit && !keyUp)
+            reachKeypadDigit(keycode, static_cast<KeySym>(keysymCandidates(virtualKey).front()));
+        XTestFakeKeyEvent(display, keycode, keyUp ? False : True, CurrentTime);
+        pressedAs[virtualKey] = keyUp ? 0 : keycode;
+        if (keypadDigit && keyUp)
+            restoreNumLock();
+    }
+
     // Puts the user's Num Lock state back once no keypad digit is down any more.
     void restoreNumLock()
     {
@@ -169,22 +188,18 @@ XTestKeyInjector::~XTestKeyInjector()
 
 void XTestKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
 {
+    const KeyEvent event{virtualKey, keyUp};
+    keyEvents(&event, 1);
+}
+
+void XTestKeyInjector::keyEvents(const KeyEvent* events, std::size_t count)
+{
     d->followMappingChanges();
-    KeyCode keycode = d->keycodes[virtualKey];
-    if (keyUp && d->pressedAs[virtualKey] != 0)
-        keycode = d->pressedAs[virtualKey];
-    if (keycode == 0) {
-        qDebug("XTest: no key for virtual-key code 0x%02X, %s skipped", virtualKey, keyUp ? "key-up" : "key-down");
-        return;
-    }
-    const bool keypadDigit = isKeypadDigit(virtualKey);
-    if (keypadDigit && !keyUp)
-        d->reachKeypadDigit(keycode, static_cast<KeySym>(keysymCandidates(virtualKey).front()));
-    XTestFakeKeyEvent(d->display, keycode, keyUp ? False : True, CurrentTime);
-    d->pressedAs[virtualKey] = keyUp ? 0 : keycode;
-    if (keypadDigit && keyUp)
-        d->restoreNumLock();
-    // Sent at once, so that events leave in call order and none waits in the buffer.
+    for (std::size_t i = 0; i < count; ++i)
+        d->send(events[i].virtualKey, events[i].keyUp);
+    // One write for the whole action, at once: the server takes the requests of a connection in
+    // the order they were made, and it and the focused application wake once for the combination
+    // instead of once per key.
     XFlush(d->display);
 }
 

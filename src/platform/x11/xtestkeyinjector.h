@@ -3,6 +3,7 @@
 
 #include "platform/keyinjector.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@
 // key just as it does for the Windows code. A key-up goes to the key that the
 // matching key-down pressed, even across a layout switch. Keypad digits type their
 // digit whatever the Num Lock state: Num Lock is switched for them while they are
-// down and put back afterwards. The X server keeps XTest keys pressed after the
-// connection is gone: whoever owns the backend lets held keys go first
-// (HeldKeyTracker).
+// down and put back afterwards. The events of one call reach the server in one write.
+// The X server keeps XTest keys pressed after the connection is gone: whoever owns the
+// backend lets held keys go first (HeldKeyTracker).
 class XTestKeyInjector : public KeyInjector
 {
 public:
@@ -29,6 +30,7 @@ public:
     XTestKeyInjector& operator=(const XTestKeyInjector&) = delete;
 
     void keyEvent(std::uint8_t virtualKey, bool keyUp) override;
+    void keyEvents(const KeyEvent* events, std::size_t count) override;
     std::string name() const override;
 
     // The X keysyms that stand for a virtual-key code of the key table, best first;
