@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/uinput/uinputkeyinjector.h"
 
+#include "platform/uinput/uinputlayout.h"
+
 #include <QtGlobal>
 
 #include <linux/input-event-codes.h>
@@ -155,9 +157,23 @@ UInputKeyInjector::~UInputKeyInjector()
     ::close(m_fd);
 }
 
+int UInputKeyInjector::keyFor(std::uint8_t virtualKey, bool keyUp)
+{
+    int key = m_layout ? m_layout->evdevCode(virtualKey) : linuxKeyCode(virtualKey);
+    if (keyUp && m_pressedAs[virtualKey] != 0)
+        key = m_pressedAs[virtualKey];
+    m_pressedAs[virtualKey] = static_cast<std::uint16_t>(keyUp ? 0 : key);
+    return key;
+}
+
+void UInputKeyInjector::useLayout(std::unique_ptr<UInputLayout> layout)
+{
+    m_layout = std::move(layout);
+}
+
 void UInputKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
 {
-    const int key = linuxKeyCode(virtualKey);
+    const int key = keyFor(virtualKey, keyUp);
     if (key == KEY_RESERVED) {
         qDebug("uinput: no key for virtual-key code 0x%02X, %s skipped", virtualKey, keyUp ? "key-up" : "key-down");
         return;
