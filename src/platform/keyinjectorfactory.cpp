@@ -101,7 +101,8 @@ KeyInjectorChoice createKeyInjector(const KeyboardSession& session)
         if (choice.injector) {
             std::string layout;
 #ifndef Q_OS_WIN
-            if (auto* uinput = dynamic_cast<UInputKeyInjector*>(choice.injector.get()))
+            auto* uinput = dynamic_cast<UInputKeyInjector*>(choice.injector.get());
+            if (uinput && uinput->layout())
                 layout = ", layout " + uinput->layout()->description();
 #endif
             qDebug("Typing keys through %s%s", choice.injector->name().c_str(), layout.c_str());
