@@ -91,13 +91,38 @@ int findKey(xkb_keymap* keymap, xkb_keysym_t keysym)
 }
 
 // The rules name of the layout that the layout data describes as `description` ("German" is
-// "de"): keymaps as compositors send them carry the description, not the rules name. Empty when
-// no layout or variant is described so.
+// "de"): keymaps as compositors send them carry the description, not the rules name. Read from
+// the rules' plain list (evdev.lst), which takes well under a millisecond where the registry's
+// XML takes some 20. Empty when no layout or variant is described so.
 std::string rulesNameDescribedAs(const std::string& description)
 {
-    for (const InstalledLayout& layout : installedLayouts()) {
-        if (layout.description == description)
-            return layout.name;
+    const char* root = std::getenv("XKB_CONFIG_ROOT");
+    std::ifstream list(std::string(root && *root ? root : "/usr/share/X11/xkb") + "/rules/evdev.lst");
+    std::string line;
+    std::string section;
+    while (std::getline(list, line)) {
+        if (line.compare(0, 2, "! ") == 0) {
+            section = line.substr(2);
+            continue;
+        }
+        if (section != "layout" && section != "variant")
+            continue;
+        // "  de              German", "  nodeadkeys      de: German (no dead keys)"
+        const std::size_t nameStart = line.find_first_not_of(' ');
+        const std::size_t nameEnd = line.find(' ', nameStart);
+        const std::size_t textStart = line.find_first_not_of(' ', nameEnd);
+        if (nameStart == std::string::npos || textStart == std::string::npos)
+            continue;
+        const std::string name = line.substr(nameStart, nameEnd - nameStart);
+        std::string text = line.substr(textStart);
+        if (section == "layout") {
+            if (text == description)
+                return name;
+            continue;
+        }
+        const std::size_t colon = text.find(": ");
+        if (colon != std::string::npos && text.compare(colon + 2, std::string::npos, description) == 0)
+            return text.substr(0, colon) + "(" + name + ")";
     }
     return std::string();
 }
