@@ -151,9 +151,15 @@ void tst_WaylandKeymap::compositorGoneKeepsTheLastKeymap()
     auto layout = std::make_unique<UInputLayout>(sources());
     injector->useLayout(std::move(layout));
 
-    QTest::ignoreMessage(QtDebugMsg, "Wayland: the connection to the compositor has ended; keys keep the last layout");
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { said << message; });
     compositor.reset();
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        said.contains(QStringLiteral("Wayland: the connection to the compositor has ended; keys keep the last layout")),
+        10000);
+    qInstallMessageHandler(before);
     tap(*injector, kKeyA);
     QCOMPARE(device.keys(), (Keys{{KEY_Q, 1}, {KEY_Q, 0}}));
 }

@@ -33,6 +33,7 @@ struct MiniCompositor::Private
     // Work for the compositor's thread, which alone touches the display once it runs.
     std::thread thread;
     int wakeFds[2] = {-1, -1};
+    wl_event_source* wakeSource = nullptr;
     std::mutex queueLock;
     std::vector<std::function<void()>> queue;
     bool stop = false;
@@ -169,8 +170,8 @@ MiniCompositor::MiniCompositor(const QString& socketPath, bool withKeyboard)
         d->error = QStringLiteral("no pipe for the compositor's thread");
         return;
     }
-    wl_event_loop_add_fd(wl_display_get_event_loop(d->display), d->wakeFds[0], WL_EVENT_READABLE, Private::woken,
-                         d.get());
+    d->wakeSource = wl_event_loop_add_fd(wl_display_get_event_loop(d->display), d->wakeFds[0], WL_EVENT_READABLE,
+                                         Private::woken, d.get());
     d->thread = std::thread([this] { d->run(); });
 }
 
@@ -183,6 +184,8 @@ MiniCompositor::~MiniCompositor()
         });
         d->thread.join();
     }
+    if (d->wakeSource)
+        wl_event_source_remove(d->wakeSource);
     wl_display_destroy(d->display);
     for (int fd : d->wakeFds) {
         if (fd >= 0)
