@@ -76,6 +76,7 @@ private slots:
     void withoutCompositorTheSystemLayoutCounts_data();
     void withoutCompositorTheSystemLayoutCounts();
     void chosenLayoutComesFirst();
+    void keyboardThatComesLaterBringsItsKeymap();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -209,9 +210,10 @@ void tst_WaylandKeymap::withoutCompositorTheSystemLayoutCounts()
     QCOMPARE(said, QString(description).replace(QLatin1String("KEYBOARD"), keyboardFile()));
     tap(*injector, kKeyZ);
     QCOMPARE(device.keys(), (Keys{{keyOfZ, 1}, {keyOfZ, 0}}));
-    // A compositor that gives no keymap is not kept connected to (nor asked, outside Wayland).
+    // Outside Wayland the compositor is not asked; a seat without a keyboard is kept listening to,
+    // for one that may come.
     if (compositor)
-        QCOMPARE(compositor->clientCount(), 0);
+        QCOMPARE(compositor->clientCount(), situation == QLatin1String("X11") ? 0 : 1);
 }
 
 void tst_WaylandKeymap::chosenLayoutComesFirst()
@@ -240,6 +242,25 @@ void tst_WaylandKeymap::chosenLayoutComesFirst()
     layout.choose("no-such-layout");
     QCOMPARE(QString::fromStdString(layout.description()),
              QStringLiteral("German (Switzerland) (ch) from the compositor"));
+}
+
+void tst_WaylandKeymap::keyboardThatComesLaterBringsItsKeymap()
+{
+    MiniCompositor compositor(socketPath(), false);
+    compositor.setKeymap(MiniCompositor::keymapOf("fr"));
+    UInputLayout layout(sources());
+    QCOMPARE(layout.evdevCode(kKeyZ), int(KEY_Y)); // the system's Swiss layout
+    QSignalSpy changed(&layout, &UInputLayout::changed);
+
+    compositor.setHasKeyboard(true);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(QString::fromStdString(layout.description()), QStringLiteral("French (fr) from the compositor"));
+    QCOMPARE(layout.evdevCode(kKeyZ), int(KEY_W));
+
+    // The keyboard goes again: the keys keep its layout.
+    compositor.setHasKeyboard(false);
+    QTRY_COMPARE(compositor.keyboardCount(), 0);
+    QCOMPARE(layout.evdevCode(kKeyZ), int(KEY_W));
 }
 
 QTEST_GUILESS_MAIN(tst_WaylandKeymap)

@@ -26,6 +26,7 @@ struct MiniCompositor::Private
     bool withKeyboard = true;
     QByteArray keymap;
     std::vector<wl_resource*> keyboards;
+    std::vector<wl_resource*> seats;
     std::atomic<int> keyboardCount{0};
     QString error;
     QString socketPath;
@@ -106,6 +107,12 @@ struct MiniCompositor::Private
         self->keyboardCount = static_cast<int>(self->keyboards.size());
     }
 
+    static void seatGone(wl_resource* seat)
+    {
+        Private* self = of(seat);
+        self->seats.erase(std::remove(self->seats.begin(), self->seats.end(), seat), self->seats.end());
+    }
+
     static void getKeyboard(wl_client* client, wl_resource* seat, std::uint32_t id)
     {
         static const struct wl_keyboard_interface keyboardRequests = {destroyResource};
@@ -134,7 +141,8 @@ struct MiniCompositor::Private
         };
         auto* self = static_cast<Private*>(data);
         wl_resource* seat = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
-        wl_resource_set_implementation(seat, &seatRequests, self, nullptr);
+        wl_resource_set_implementation(seat, &seatRequests, self, seatGone);
+        self->seats.push_back(seat);
         wl_seat_send_capabilities(seat, self->withKeyboard ? WL_SEAT_CAPABILITY_KEYBOARD : 0);
         if (version >= WL_SEAT_NAME_SINCE_VERSION)
             wl_seat_send_name(seat, "seat0");
@@ -212,6 +220,17 @@ void MiniCompositor::setKeymap(const QByteArray& keymap)
         d->keymap = keymap;
         for (wl_resource* keyboard : d->keyboards)
             d->sendKeymap(keyboard);
+    });
+}
+
+void MiniCompositor::setHasKeyboard(bool hasKeyboard)
+{
+    if (!d->thread.joinable())
+        return;
+    d->runInServer([this, hasKeyboard] {
+        d->withKeyboard = hasKeyboard;
+        for (wl_resource* seat : d->seats)
+            wl_seat_send_capabilities(seat, hasKeyboard ? WL_SEAT_CAPABILITY_KEYBOARD : 0);
     });
 }
 

@@ -26,6 +26,8 @@ public:
 
     // Sends `keymap` to every keyboard now and to each one created later; returns once it is sent.
     void setKeymap(const QByteArray& keymap);
+    // Gives the seat a keyboard, or takes it away, and tells the clients.
+    void setHasKeyboard(bool hasKeyboard);
     // How many keyboards clients hold.
     int keyboardCount() const;
     // How many clients are connected.

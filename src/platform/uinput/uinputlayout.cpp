@@ -29,9 +29,13 @@ UInputLayout::UInputLayout(const Sources& sources, QObject* parent)
         m_wayland = WaylandKeymapSource::connectTo(m_sources.waylandDisplay, m_sources.waylandWaitMs, &problem);
         if (m_wayland) {
             connect(m_wayland.get(), &WaylandKeymapSource::keymapChanged, this, &UInputLayout::compositorKeymapChanged);
-            m_compositor = LayoutKeymap::fromText(m_wayland->keymap().toStdString(), &problem);
-            if (!m_compositor)
-                qWarning("uinput: the compositor's keymap cannot be used (%s)", problem.c_str());
+            if (m_wayland->keymap().isEmpty()) {
+                qDebug("uinput: %s; keys follow the system's keyboard layout until it comes", problem.c_str());
+            } else {
+                m_compositor = LayoutKeymap::fromText(m_wayland->keymap().toStdString(), &problem);
+                if (!m_compositor)
+                    qWarning("uinput: the compositor's keymap cannot be used (%s)", problem.c_str());
+            }
         } else {
             qDebug("uinput: %s; keys follow the system's keyboard layout", problem.c_str());
         }

@@ -179,9 +179,11 @@ struct WaylandKeymapSource::Private
         }
         wl_display_flush(display);
         // Nothing to read yet is no failure; an ended connection is.
-        if (wl_display_read_events(display) < 0)
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
             return false;
-        return wl_display_dispatch_pending(display) >= 0;
+        // What the events asked for (a keyboard that has come) leaves now, not with the next event.
+        wl_display_flush(display);
+        return true;
     }
 
     // Handles the replies to the start's requests, for at most `waitMs`.
@@ -233,10 +235,11 @@ std::unique_ptr<WaylandKeymapSource> WaylandKeymapSource::connectTo(const std::s
         return fail("the Wayland compositor did not answer in time");
     if (!d->seat)
         return fail("the Wayland compositor has no seat");
+    // A seat without a keyboard may get one later (a keyboard plugged in): its keymap comes then.
     if (!d->keyboard)
-        return fail("the Wayland compositor's seat has no keyboard");
-    if (d->keymap.isEmpty())
-        return fail("the Wayland compositor sent no keymap");
+        fail("the Wayland compositor's seat has no keyboard yet");
+    else if (d->keymap.isEmpty())
+        fail("the Wayland compositor sent no keymap yet");
     return std::unique_ptr<WaylandKeymapSource>(new WaylandKeymapSource(std::move(d)));
 }
 
@@ -248,7 +251,11 @@ WaylandKeymapSource::WaylandKeymapSource(std::unique_ptr<Private> state)
     connect(m_notifier, &QSocketNotifier::activated, this, &WaylandKeymapSource::readEvents);
 }
 
-WaylandKeymapSource::~WaylandKeymapSource() = default;
+WaylandKeymapSource::~WaylandKeymapSource()
+{
+    // The notifier goes before the connection that owns its descriptor.
+    delete m_notifier;
+}
 
 const QByteArray& WaylandKeymapSource::keymap() const
 {

@@ -21,14 +21,16 @@ class WaylandKeymapSource : public QObject
 public:
     // Connects to the compositor `displayName` names (as WAYLAND_DISPLAY does: a socket name in
     // XDG_RUNTIME_DIR or an absolute path; the environment's when empty) and waits up to
-    // `waitMs` for its keymap. Null when there is no compositor, it offers no seat with a
-    // keyboard, or it sends no keymap in time; `problem` (if given) then says which.
+    // `waitMs` for its keymap. Null when there is no compositor, it offers no seat, or it does not
+    // answer in time; `problem` (if given) then says which. A seat without a keyboard, or a
+    // keyboard whose keymap has not come, gives a source with an empty keymap (and a `problem`)
+    // that announces the keymap once it comes.
     static std::unique_ptr<WaylandKeymapSource> connectTo(const std::string& displayName, int waitMs,
                                                           std::string* problem);
 
     ~WaylandKeymapSource() override;
 
-    // The latest keymap, in XKB's text format.
+    // The latest keymap, in XKB's text format; empty until the compositor has sent one.
     const QByteArray& keymap() const;
 
 signals:
