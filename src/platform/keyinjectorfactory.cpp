@@ -146,8 +146,8 @@ void storeKeyboardLayout(const QString& layout)
 void applyKeyboardLayout(KeyInjector& injector, const QString& layout)
 {
 #ifdef Q_OS_WIN
-    Q_UNUSED(injector)
-    Q_UNUSED(layout)
+    Q_UNUSED(injector);
+    Q_UNUSED(layout);
 #else
     auto* uinput = dynamic_cast<UInputKeyInjector*>(&injector);
     if (uinput && uinput->layout())
