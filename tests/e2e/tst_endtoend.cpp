@@ -536,6 +536,7 @@ private slots:
     void twoStartsAtOnceLeaveOneAndACrashLeavesNoObstacle();
     void sigtermWritesTheSettingsAndLetsGoOfHeldKeys();
     void withoutTrayTheWindowIsShownAndTheTrayMayComeLater();
+    void waylandSessionTypesThroughUInputForTheCompositorsLayout_data();
     void waylandSessionTypesThroughUInputForTheCompositorsLayout();
 
 private:
@@ -1284,10 +1285,27 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
     QCOMPARE(m_keyweave->exitCode(), 0);
 }
 
+void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout_data()
+{
+    QTest::addColumn<QString>("chosenLayout"); // the setting "KeyboardLayout"
+    QTest::addColumn<QString>("layoutSaid");
+    QTest::addColumn<QList<int>>("typed"); // the keys of "z", "-", "+"
+
+    QTest::newRow("Automatic") << ""
+                               << "German (de) from the compositor" << QList<int>{KEY_Y, KEY_SLASH, KEY_RIGHTBRACE};
+    QTest::newRow("chosen in the settings") << "fr"
+                                            << "French (fr) from the settings" << QList<int>{KEY_W, KEY_6, KEY_EQUAL};
+}
+
 // A Wayland session whose compositor has a German keymap and later a French one: the mapped
-// switches type the keys that carry their characters in each, through uinput, with no window shown.
+// switches type the keys that carry their characters in each, through uinput, with no window shown;
+// or in the layout chosen in the settings, whatever the compositor's.
 void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout()
 {
+    QFETCH(QString, chosenLayout);
+    QFETCH(QString, layoutSaid);
+    QFETCH(QList<int>, typed);
+
     MiniCompositor compositor(m_home->filePath(QStringLiteral("wayland-e2e")));
     QVERIFY2(compositor.isListening(), qPrintable(compositor.error()));
     compositor.setKeymap(MiniCompositor::keymapOf("de"));
@@ -1296,6 +1314,10 @@ void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout()
     prepareSettings(true);
     if (QTest::currentTestFailed())
         return;
+    if (!chosenLayout.isEmpty()) {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("KeyboardLayout"), chosenLayout);
+    }
     // Switch 1 types "z", switch 2 "-", switch 3 Ctrl and "+".
     const Ckeycodes table;
     auto index = [&](const char* name) {
@@ -1332,8 +1354,7 @@ void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout()
         return QString::fromLocal8Bit(said);
     };
     QVERIFY2(waitUntil([&] {
-                 return saidSoFar().contains(
-                     QLatin1String("Typing keys through uinput, layout German (de) from the compositor"));
+                 return saidSoFar().contains(QLatin1String("Typing keys through uinput, layout ") + layoutSaid);
              }),
              qPrintable(saidSoFar()));
 
@@ -1367,14 +1388,17 @@ void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout()
     };
 
     QVERIFY(press(1) && press(2) && press(3));
-    QCOMPARE(newKeys(8), (Keys{{KEY_Y, 1},
-                               {KEY_Y, 0},
-                               {KEY_SLASH, 1},
-                               {KEY_SLASH, 0},
+    QCOMPARE(newKeys(8), (Keys{{typed[0], 1},
+                               {typed[0], 0},
+                               {typed[1], 1},
+                               {typed[1], 0},
                                {KEY_LEFTCTRL, 1},
-                               {KEY_RIGHTBRACE, 1},
-                               {KEY_RIGHTBRACE, 0},
+                               {typed[2], 1},
+                               {typed[2], 0},
                                {KEY_LEFTCTRL, 0}}));
+    QCOMPARE(m_x.keys(), QStringList());
+    if (!chosenLayout.isEmpty())
+        return;
 
     compositor.setKeymap(MiniCompositor::keymapOf("fr"));
     QVERIFY2(waitUntil([&] {
