@@ -237,6 +237,15 @@ void tst_WaylandKeymap::chosenLayoutComesFirst()
              QStringLiteral("German (Switzerland) (ch) from the compositor"));
     QCOMPARE(layout.evdevCode(kKeyZ), int(KEY_Y));
 
+    // One chosen layout after another, each announced once; the same one again changes nothing.
+    layout.choose("fr");
+    layout.choose("de");
+    layout.choose("de");
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(QString::fromStdString(layout.description()), QStringLiteral("German (de) from the settings"));
+    QCOMPARE(layout.evdevCode(kKeyZ), int(KEY_Y));
+    layout.choose(std::string());
+
     // A chosen layout the system does not have leaves the automatic one in place.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no-such-layout")));
     layout.choose("no-such-layout");

@@ -57,7 +57,13 @@ std::string UInputLayout::description() const
 
 void UInputLayout::choose(const std::string& layout)
 {
+    // OK in the Settings dialog hands over the layout whether it changed or not.
+    if (m_current && layout == m_sources.chosenLayout && (m_chosen != nullptr) == !layout.empty())
+        return;
     m_sources.chosenLayout = layout;
+    const bool inUse = m_current != nullptr && m_current == m_chosen.get();
+    if (inUse)
+        m_current = nullptr;
     m_chosen.reset();
     if (!layout.empty()) {
         std::string problem;
@@ -65,7 +71,7 @@ void UInputLayout::choose(const std::string& layout)
         if (!m_chosen)
             qWarning("uinput: %s; keys follow the session's layout instead", problem.c_str());
     }
-    update(false);
+    update(inUse);
 }
 
 void UInputLayout::compositorKeymapChanged()
