@@ -17,6 +17,7 @@
 #include "mapping/controlsources.h"
 #include "mapping/cpreset.h"
 #include "platform/autostart.h"
+#include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
 #include "widgets/fileiconloader.h"
@@ -849,7 +850,8 @@ void MainWindow::open_settings_dialog()
 {
     const OutsideOpenBlocker blocker(this);
     SettingsDialog dialog(this, preset);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        applyKeyboardLayout(feedback->keyboard().backend(), dialog.keyboardLayout());
 }
 
 void MainWindow::showAbout()

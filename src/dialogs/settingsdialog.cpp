@@ -2,6 +2,7 @@
 #include "dialogs/settingsdialog.h"
 
 #include "mapping/cpreset.h"
+#include "platform/keyinjectorfactory.h"
 
 #include "ui_settingsdialog.h"
 
@@ -20,6 +21,20 @@ SettingsDialog::SettingsDialog(QWidget* parent, CPreset* presets)
     // setChecked() emits toggled only on a change; the start-up preset widgets
     // must match the box either way.
     on_checkBox_startupPreset_toggled(ui->checkBox_startupPreset->isChecked());
+
+    // Automatic first, then the installed layouts; a stored layout that is no longer installed
+    // stays listed, by its name, so that OK keeps it.
+    ui->comboBox_keyboardLayout->addItem(tr("Automatic"), QString());
+    for (const KeyboardLayoutOption& option : installedKeyboardLayouts())
+        ui->comboBox_keyboardLayout->addItem(QStringLiteral("%1 (%2)").arg(option.description, option.name),
+                                             option.name);
+    const QString layout = storedKeyboardLayout();
+    int current = ui->comboBox_keyboardLayout->findData(layout);
+    if (current < 0) {
+        ui->comboBox_keyboardLayout->addItem(layout, layout);
+        current = ui->comboBox_keyboardLayout->count() - 1;
+    }
+    ui->comboBox_keyboardLayout->setCurrentIndex(current);
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -53,4 +68,10 @@ void SettingsDialog::on_buttonBox_accepted()
     preset->setPresetDir(ui->lineEdit_presetDir->text());
     preset->setStartupPreset(ui->lineEdit_startupPreset->text());
     preset->setLoadPresetAtStartup(ui->checkBox_startupPreset->isChecked());
+    storeKeyboardLayout(keyboardLayout());
+}
+
+QString SettingsDialog::keyboardLayout() const
+{
+    return ui->comboBox_keyboardLayout->currentData().toString();
 }

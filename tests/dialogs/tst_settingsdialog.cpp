@@ -2,10 +2,12 @@
 #include "dialogs/settingsdialog.h"
 #include "mapping/cdatabase.h"
 #include "mapping/cpreset.h"
+#include "platform/keyinjectorfactory.h"
 
 #include "modaldialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -96,6 +98,8 @@ private slots:
     void browsingFillsFieldsAndCancelStoresNothing();
     void cancelledChooserKeepsField_data();
     void cancelledChooserKeepsField();
+    void keyboardLayout_data();
+    void keyboardLayout();
 
 private:
     CDatabase* database = nullptr;
@@ -115,6 +119,7 @@ void TestSettingsDialog::cleanup()
     preset = nullptr;
     delete database;
     database = nullptr;
+    storeKeyboardLayout(QString());
 }
 
 void TestSettingsDialog::constructionShowsPresetSettings_data()
@@ -316,6 +321,59 @@ void TestSettingsDialog::cancelledChooserKeepsField()
     QVERIFY(answer->answered);
     QCOMPARE(answer->className, QStringLiteral("QFileDialog"));
     QCOMPARE(edit->text(), before);
+}
+
+void TestSettingsDialog::keyboardLayout_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");  // the selected entry's text
+    QTest::addColumn<QString>("choose"); // rules name to select, "" for Automatic, "-" to leave it
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("storedAfter");
+
+    QTest::newRow("first run: Automatic") << ""
+                                          << "Automatic"
+                                          << "-" << true << "";
+    QTest::newRow("stored layout shown") << "de(nodeadkeys)"
+                                         << "German (no dead keys) (de(nodeadkeys))"
+                                         << "-" << true << "de(nodeadkeys)";
+    QTest::newRow("OK stores the choice") << ""
+                                          << "Automatic"
+                                          << "fr" << true << "fr";
+    QTest::newRow("back to Automatic") << "fr"
+                                       << "French (fr)"
+                                       << "" << true << "";
+    QTest::newRow("Cancel stores nothing") << "fr"
+                                           << "French (fr)"
+                                           << "de" << false << "fr";
+    // A layout no longer installed is kept rather than lost on OK.
+    QTest::newRow("unknown stored layout kept") << "gone(layout)"
+                                                << "gone(layout)"
+                                                << "-" << true << "gone(layout)";
+}
+
+void TestSettingsDialog::keyboardLayout()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, choose);
+    QFETCH(bool, ok);
+    QFETCH(QString, storedAfter);
+
+    storeKeyboardLayout(stored);
+    SettingsDialog dialog(nullptr, preset);
+    auto* combo = child<QComboBox>(&dialog, "comboBox_keyboardLayout");
+    QCOMPARE(combo->itemText(0), QStringLiteral("Automatic"));
+    QVERIFY(combo->count() > 100);
+    QCOMPARE(combo->currentText(), shown);
+    if (choose != QLatin1String("-")) {
+        const int index = combo->findData(choose);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+    }
+    clickDialogButton(&dialog, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+    QCOMPARE(storedKeyboardLayout(), storedAfter);
+    QCOMPARE(QSettings().value(QStringLiteral("KeyboardLayout"), QString()).toString(), storedAfter);
 }
 
 QTEST_MAIN(TestSettingsDialog)

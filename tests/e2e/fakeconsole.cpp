@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A simulated console for the end-to-end tests, loaded into the keyweave process with LD_PRELOAD
 // so that its functions take the place of the real hidapi library's, of libudev's device monitor
-// and, for one path, of open(). It is driven from the test through the directory that
-// KEYWEAVE_FAKE_CONSOLE names:
+// and, for two paths, of open() (with ioctl() for the second). It is driven from the test through
+// the directory that KEYWEAVE_FAKE_CONSOLE names:
 //
 //   attached  while this file exists, hid_enumerate finds the console (vendor 0x03EB, product
 //             0x2402) and gives "<dir>/node" as its hidraw node;
@@ -12,14 +12,19 @@
 //             unplugs the console by ending its side of the connection;
 //   udev      a FIFO standing for udev's hidraw events, one byte each: 'A' the console was
 //             added, 'O' another HID device was added, 'R' the console was removed;
+//   uinput    where the program's virtual keyboard goes: opening /dev/uinput opens this plain
+//             file for appending, its device ioctls succeed without doing anything, and the test
+//             reads the input events the program writes;
 //   log       what the program did, one line per call, appended with a single write each:
 //               "loaded <pid>", "enumerate 03eb:2402 found|none", "open-node nonblocking=<0|1>",
 //               "open-node-failed <reason>", "udev-watch", "udev-unwatch", "udev-event <A|O|R>",
-//               "init", "exit", and "hidapi-<call>" for hidapi calls a Linux build never makes.
+//               "init", "exit", "uinput-open", "uinput-create", "uinput-destroy", and
+//               "hidapi-<call>" for hidapi calls a Linux build never makes.
 //
 // No threads and no event loop: the program waits for the node and the monitor with its own.
 #include <hidapi.h>
 #include <libudev.h>
+#include <linux/uinput.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -104,12 +109,27 @@ int openNode(int flags)
     return fd;
 }
 
+// The virtual keyboard's device: the file the test reads.
+int uinputFd = -1;
+
+int openUInput(int flags)
+{
+    const int fd = realOpen(controlPath("uinput").c_str(), O_WRONLY | O_APPEND | O_CREAT | (flags & O_CLOEXEC), 0644);
+    if (fd >= 0) {
+        uinputFd = fd;
+        logLine("uinput-open");
+    }
+    return fd;
+}
+
 int interceptOpen(const char* path, int flags, va_list args)
 {
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, int)) : 0;
     const std::string node = controlPath("node");
     if (path != nullptr && !node.empty() && node == path)
         return openNode(flags);
+    if (path != nullptr && !node.empty() && std::strcmp(path, "/dev/uinput") == 0)
+        return openUInput(flags);
     return realOpen(path, flags, mode);
 }
 
@@ -138,6 +158,26 @@ extern "C" int open64(const char* path, int flags, ...)
     const int fd = interceptOpen(path, flags, args);
     va_end(args);
     return fd;
+}
+
+// --- ioctl: the virtual keyboard's set-up ----------------------------------------------------
+
+extern "C" int ioctl(int fd, unsigned long request, ...)
+{
+    va_list args;
+    va_start(args, request);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    if (fd >= 0 && fd == uinputFd) {
+        if (request == UI_DEV_CREATE)
+            logLine("uinput-create");
+        else if (request == UI_DEV_DESTROY)
+            logLine("uinput-destroy");
+        return 0;
+    }
+    using IoctlFunction = int (*)(int, unsigned long, ...);
+    static const auto next = reinterpret_cast<IoctlFunction>(::dlsym(RTLD_NEXT, "ioctl"));
+    return next(fd, request, argument);
 }
 
 // --- hidapi ----------------------------------------------------------------------------------

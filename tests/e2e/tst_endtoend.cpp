@@ -3,6 +3,8 @@
 // host, its own settings location holding a start-up preset and Auto Connect, and a simulated
 // console preloaded into it (fakeconsole.cpp). A plain X window holds the keyboard focus and
 // records the key events the program types; the tray icon and its menu are clicked through XTest.
+#include "mapping/ckeycodes.h"
+#include "minicompositor.h"
 #include "ownxserver.h"
 
 #include <QByteArray>
@@ -24,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <linux/input.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -534,6 +537,8 @@ private slots:
     void sigtermWritesTheSettingsAndLetsGoOfHeldKeys();
     void withoutTrayTheWindowIsShownAndTheTrayMayComeLater();
     void learnDialogOpenedByAReportHoldsTheNextReportsBack();
+    void waylandSessionTypesThroughUInputForTheCompositorsLayout_data();
+    void waylandSessionTypesThroughUInputForTheCompositorsLayout();
 
 private:
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs);
@@ -567,6 +572,8 @@ private:
     std::unique_ptr<ConsoleControl> m_console;
     std::unique_ptr<QProcess> m_keyweave;
     QString m_presetPath;
+    // The compositor of a Wayland session to start the program in; empty for an X11 session.
+    QString m_waylandDisplay;
 };
 
 void tst_EndToEnd::initTestCase()
@@ -618,6 +625,7 @@ void tst_EndToEnd::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     m_console = std::make_unique<ConsoleControl>();
+    m_waylandDisplay.clear();
     const QString problem = m_console->setUp(m_home->filePath(QStringLiteral("console")));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // A test that stopped the tray host and failed before it came back leaves none.
@@ -728,6 +736,13 @@ std::unique_ptr<QProcess> tst_EndToEnd::launch(const QStringList& arguments, con
     env.remove(QStringLiteral("XDG_SESSION_TYPE"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime + "/no-bus");
     env.insert(QStringLiteral("KEYWEAVE_DISABLE_UINPUT"), QStringLiteral("1"));
+    if (!m_waylandDisplay.isEmpty()) {
+        // A Wayland session: uinput types (into the simulated console's stand-in for the device),
+        // for the compositor's keymap; the windows and the tray stay on the X server.
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        env.remove(QStringLiteral("KEYWEAVE_DISABLE_UINPUT"));
+    }
     QString preload = QStringLiteral(KEYWEAVE_FAKE_CONSOLE_PRELOAD);
     if (env.contains(QStringLiteral("LD_PRELOAD")))
         preload += QLatin1Char(':') + env.value(QStringLiteral("LD_PRELOAD"));
@@ -1330,6 +1345,135 @@ void tst_EndToEnd::learnDialogOpenedByAReportHoldsTheNextReportsBack()
     QCOMPARE(typeThrough({console.switchReleased(1)}), endMarkKeys());
     QCOMPARE(m_x.keysDown(), QStringList());
     QCOMPARE(m_keyweave->state(), QProcess::Running);
+}
+
+void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout_data()
+{
+    QTest::addColumn<QString>("chosenLayout"); // the setting "KeyboardLayout"
+    QTest::addColumn<QString>("layoutSaid");
+    QTest::addColumn<QList<int>>("typed"); // the keys of "z", "-", "+"
+
+    QTest::newRow("Automatic") << ""
+                               << "German (de) from the compositor" << QList<int>{KEY_Y, KEY_SLASH, KEY_RIGHTBRACE};
+    QTest::newRow("chosen in the settings") << "fr"
+                                            << "French (fr) from the settings" << QList<int>{KEY_W, KEY_6, KEY_EQUAL};
+}
+
+// A Wayland session whose compositor has a German keymap and later a French one: the mapped
+// switches type the keys that carry their characters in each, through uinput, with no window shown;
+// or in the layout chosen in the settings, whatever the compositor's.
+void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout()
+{
+    QFETCH(QString, chosenLayout);
+    QFETCH(QString, layoutSaid);
+    QFETCH(QList<int>, typed);
+
+    MiniCompositor compositor(m_home->filePath(QStringLiteral("wayland-e2e")));
+    QVERIFY2(compositor.isListening(), qPrintable(compositor.error()));
+    compositor.setKeymap(MiniCompositor::keymapOf("de"));
+    m_waylandDisplay = m_home->filePath(QStringLiteral("wayland-e2e"));
+
+    prepareSettings(true);
+    if (QTest::currentTestFailed())
+        return;
+    if (!chosenLayout.isEmpty()) {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("KeyboardLayout"), chosenLayout);
+    }
+    // Switch 1 types "z", switch 2 "-", switch 3 Ctrl and "+".
+    const Ckeycodes table;
+    auto index = [&](const char* name) {
+        for (int i = 1; i < Ckeycodes::kKeyCount; ++i) {
+            if (table.keyName(i) == QLatin1String(name))
+                return i;
+        }
+        return 0;
+    };
+    QStringList lines;
+    for (int entry = 0; entry < 27; ++entry)
+        lines << QStringLiteral("%1,0,0,0,0,,0,0,0,0,").arg(entry);
+    lines[0] = QStringLiteral("0,%1,0,0,0,z,0,0,0,0,").arg(index("KEY_Z"));
+    lines[1] = QStringLiteral("1,%1,0,0,0,minus,0,0,0,0,").arg(index("-"));
+    lines[2] = QStringLiteral("2,%1,%2,0,0,plus,0,0,0,0,").arg(index("L_Ctrl")).arg(index("+"));
+    QFile preset(m_presetPath);
+    QVERIFY(preset.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    preset.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
+    preset.close();
+
+    QVERIFY(m_console->setAttached(true));
+    startKeyweave();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(waitUntil([this] { return m_console->written().contains(kSwitchStateRequest); }, kStartTimeoutMs),
+             "keyweave did not connect to the console at start-up");
+    QVERIFY(m_console->send(ConsoleControl::firmwareVersion()));
+    QVERIFY(m_console->send(m_console->fullState()));
+    QVERIFY(m_console->log().contains(QStringLiteral("uinput-create")));
+
+    QByteArray said;
+    auto saidSoFar = [&] {
+        said += m_keyweave->readAll();
+        return QString::fromLocal8Bit(said);
+    };
+    QVERIFY2(waitUntil([&] {
+                 return saidSoFar().contains(QLatin1String("Typing keys through uinput, layout ") + layoutSaid);
+             }),
+             qPrintable(saidSoFar()));
+
+    // The key events written to the device so far, as "code value".
+    QFile device(m_console->dir() + QStringLiteral("/uinput"));
+    int eventsRead = 0;
+    auto newKeys = [&](int count) {
+        QList<QPair<int, int>> keys;
+        waitUntil([&] {
+            if (!device.isOpen() && !device.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray all = device.readAll();
+            device.close();
+            keys.clear();
+            const auto* events = reinterpret_cast<const input_event*>(all.constData());
+            const int total = all.size() / static_cast<int>(sizeof(input_event));
+            for (int i = eventsRead; i < total; ++i) {
+                if (events[i].type == EV_KEY)
+                    keys << qMakePair(int(events[i].code), events[i].value);
+            }
+            if (keys.size() < count)
+                return false;
+            eventsRead = total;
+            return true;
+        });
+        return keys;
+    };
+    using Keys = QList<QPair<int, int>>;
+    auto press = [&](int number) {
+        return m_console->send(m_console->switchPressed(number)) && m_console->send(m_console->switchReleased(number));
+    };
+
+    QVERIFY(press(1) && press(2) && press(3));
+    QCOMPARE(newKeys(8), (Keys{{typed[0], 1},
+                               {typed[0], 0},
+                               {typed[1], 1},
+                               {typed[1], 0},
+                               {KEY_LEFTCTRL, 1},
+                               {typed[2], 1},
+                               {typed[2], 0},
+                               {KEY_LEFTCTRL, 0}}));
+    QCOMPARE(m_x.keys(), QStringList());
+    if (!chosenLayout.isEmpty())
+        return;
+
+    compositor.setKeymap(MiniCompositor::keymapOf("fr"));
+    QVERIFY2(waitUntil([&] {
+                 return saidSoFar().contains(
+                     QLatin1String("Typing keys through uinput, layout French (fr) from the compositor"));
+             }),
+             qPrintable(saidSoFar()));
+    QVERIFY(press(1) && press(2));
+    QCOMPARE(newKeys(4), (Keys{{KEY_W, 1}, {KEY_W, 0}, {KEY_6, 1}, {KEY_6, 0}}));
+
+    // Nothing went through XTest, and no window was shown.
+    QCOMPARE(m_x.keys(), QStringList());
+    QCOMPARE(shownWindows().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)

@@ -207,7 +207,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Package names only: alternatives split, version constraints dropped.
 depends_names=$(echo "$depends" | tr ',|' '\n' | sed 's/(.*//; s/[[:space:]]//g')
-for lib in libhidapi-hidraw0 libqt5widgets5 libqt5svg5 libqt5xml5 libxtst6; do
+for lib in libhidapi-hidraw0 libqt5widgets5 libqt5svg5 libqt5xml5 libxtst6 libwayland-client0 libxkbcommon0 libxkbregistry0; do
     grep -qx "$lib" <<<"$depends_names" || fail "Depends lacks $lib: '$depends'"
 done
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/uinput/uinputkeyinjector.h"
 
+#include "platform/uinput/uinputlayout.h"
+
 #include <QtGlobal>
 
 #include <linux/input-event-codes.h>
@@ -155,6 +157,20 @@ UInputKeyInjector::~UInputKeyInjector()
     ::close(m_fd);
 }
 
+int UInputKeyInjector::keyFor(std::uint8_t virtualKey, bool keyUp)
+{
+    int key = m_layout ? m_layout->evdevCode(virtualKey) : linuxKeyCode(virtualKey);
+    if (keyUp && m_pressedAs[virtualKey] != 0)
+        key = m_pressedAs[virtualKey];
+    m_pressedAs[virtualKey] = static_cast<std::uint16_t>(keyUp ? 0 : key);
+    return key;
+}
+
+void UInputKeyInjector::useLayout(std::unique_ptr<UInputLayout> layout)
+{
+    m_layout = std::move(layout);
+}
+
 void UInputKeyInjector::keyEvent(std::uint8_t virtualKey, bool keyUp)
 {
     const KeyEvent event{virtualKey, keyUp};
@@ -184,7 +200,7 @@ void UInputKeyInjector::keyEvents(const KeyEvent* events, std::size_t count)
         used = 0;
     };
     for (std::size_t i = 0; i < count; ++i) {
-        const int key = linuxKeyCode(events[i].virtualKey);
+        const int key = keyFor(events[i].virtualKey, events[i].keyUp);
         if (key == KEY_RESERVED) {
             qDebug("uinput: no key for virtual-key code 0x%02X, %s skipped", events[i].virtualKey,
                    events[i].keyUp ? "key-up" : "key-down");
