@@ -8,6 +8,7 @@
 //
 //     bench_pluginreader            every shape, the median of 5 runs each
 //     bench_pluginreader --quick    one run each
+//     bench_pluginreader --only TEXT    only the shapes whose name holds TEXT
 //
 // The heap is counted by this program's own malloc, which hands every call on to the C library
 // and keeps the bytes in use and their peak; the figure is the peak during a read above what was
@@ -236,10 +237,14 @@ std::vector<Shape> shapes()
     list.push_back({"64 attributes per element, 1,500 elements", filled(attributes(64, 0), kLimit, 1500)});
     list.push_back({"64 long attribute values (64 KB each)", filled(attributes(64, 65000), kLimit, 1)});
     list.push_back({"1 attribute per element, to the size limit", filled(" <e a=''/>")});
+    list.push_back({"1 attribute per element, 49,990 (as dense as admitted)", filled("<a bbbbbb=''/>", kLimit, 49990)});
+    list.push_back({"32 deep nests, 3,200", filled(nested(31), kLimit, 3200)});
     list.push_back({"32 deep nests, to the size limit", filled(nested(31))});
     list.push_back({"empty elements <a/>, to the size limit", filled("<a/>")});
     list.push_back({"empty elements <a/>, 99,000", filled("<a/>", kLimit, 99000)});
     list.push_back({"elements with one character of text, 49,000", filled("<a/>x", kLimit, 49000)});
+    list.push_back({"elements with 13 characters of text, 49,000 (as dense as admitted)",
+                    filled("<a/>xxxxxxxxxxxxx", kLimit, 49000)});
     list.push_back({"comments, to the size limit", filled("<!---->")});
     list.push_back({"processing instructions, to the size limit", filled("<?a?>")});
     list.push_back({"empty CDATA sections, to the size limit", filled("<a><![CDATA[]]></a>")});
@@ -259,7 +264,11 @@ QString megabytes(long long bytes)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = app.arguments().contains(QStringLiteral("--quick")) ? 1 : 5;
+    const QStringList arguments = app.arguments();
+    const int runs = arguments.contains(QStringLiteral("--quick")) ? 1 : 5;
+    // --only TEXT: the shapes whose name holds TEXT
+    const int only = arguments.indexOf(QStringLiteral("--only"));
+    const QString filter = only > 0 && only + 1 < arguments.size() ? arguments.at(only + 1) : QString();
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
@@ -271,6 +280,8 @@ int main(int argc, char** argv)
     std::printf("|---|---:|---|---:|---:|---:|---:|---:|---:|\n");
     int index = 0;
     for (const Shape& shape : shapes()) {
+        if (!QString::fromLatin1(shape.name).contains(filter))
+            continue;
         const QString path = dir.filePath(QStringLiteral("shape%1.xml").arg(index++));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(shape.contents) != shape.contents.size()) {

@@ -147,8 +147,8 @@ void TestPluginReaderScan::searchPathTakesOnlyAbsoluteXdgFolders_data()
     QTest::newRow("empty") << QByteArray("") << QByteArray("") << QStringList{home} + system;
     QTest::newRow("relative home") << QByteArray("data") << QByteArray() << QStringList{home} + system;
     QTest::newRow("home like a resource") << QByteArray(":/data") << QByteArray() << QStringList{home} + system;
-    QTest::newRow("absolute home, cleaned") << QByteArray("/srv//data/") << QByteArray()
-                                            << QStringList{"/srv/data"} + system;
+    QTest::newRow("absolute home, cleaned")
+        << QByteArray("/srv//data/") << QByteArray() << QStringList{"/srv/data"} + system;
     QTest::newRow("only separators") << QByteArray() << QByteArray(":") << QStringList{home} + system;
     QTest::newRow("only relative entries")
         << QByteArray() << QByteArray("share:.:../usr/share") << QStringList{home} + system;
