@@ -214,10 +214,46 @@ QDomElement rootOf(const PluginFile& pluginFile)
     return pluginFile.document.documentElement();
 }
 
+// Calls `visit` with every element below `root`, in document order, until it returns false.
+// elementsByTagName() would list the whole tree for each name asked for; a plugin of thousands of
+// functions is walked once instead, and a query for the first element stops where it is found.
+template<typename Visit>
+void forEachDescendantElement(const QDomElement& root, Visit visit)
+{
+    QDomNode node = root.firstChild();
+    while (!node.isNull()) {
+        if (node.isElement() && !visit(node.toElement()))
+            return;
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (node.nextSibling().isNull()) {
+            node = node.parentNode();
+            if (node.isNull() || node == root)
+                return;
+        }
+        node = node.nextSibling();
+    }
+}
+
+// The first element `tag` below `root` in document order; a null element when there is none.
+QDomElement firstDescendant(const QDomElement& root, const QString& tag)
+{
+    QDomElement found;
+    forEachDescendantElement(root, [&](const QDomElement& element) {
+        if (element.tagName() != tag)
+            return true;
+        found = element;
+        return false;
+    });
+    return found;
+}
+
 // The value of the first child node of the first element `tag` below the root.
 QString firstElementText(const PluginFile& pluginFile, const QString& tag)
 {
-    return rootOf(pluginFile).elementsByTagName(tag).at(0).firstChild().nodeValue();
+    return firstDescendant(rootOf(pluginFile), tag).firstChild().nodeValue();
 }
 
 // The functions in file order: the first <function> below the root and every later sibling of
@@ -225,7 +261,7 @@ QString firstElementText(const PluginFile& pluginFile, const QString& tag)
 // never show a node that was not checked.
 QDomNode firstWalkedFunction(const PluginFile& pluginFile)
 {
-    return rootOf(pluginFile).elementsByTagName(kFunctionTag).at(0);
+    return firstDescendant(rootOf(pluginFile), kFunctionTag);
 }
 
 QString descriptionOf(const QDomNode& function)
@@ -406,14 +442,29 @@ QString validatePluginFile(const PluginFile& pluginFile)
     if (root.tagName() != kRootTag)
         return QStringLiteral("root element is not <novaltplugin>");
 
-    for (const char* tag : {"name", "vendor", "version", "nfunctions"}) {
-        const QDomNodeList found = root.elementsByTagName(QLatin1String(tag));
-        if (found.count() != 1 || !found.at(0).firstChild().isText())
-            return QStringLiteral("None or duplicate <") + QLatin1String(tag) + QStringLiteral("> elements found");
+    // One walk counts the elements of every name the rules ask about, and keeps the first of each.
+    const QStringList fields{QStringLiteral("name"), QStringLiteral("vendor"), QStringLiteral("version"),
+                             QStringLiteral("nfunctions")};
+    int counts[4] = {0, 0, 0, 0};
+    QDomElement firsts[4];
+    int found = 0;
+    forEachDescendantElement(root, [&](const QDomElement& element) {
+        const QString tag = element.tagName();
+        if (tag == kFunctionTag) {
+            ++found;
+            return true;
+        }
+        const int field = fields.indexOf(tag);
+        if (field >= 0 && counts[field]++ == 0)
+            firsts[field] = element;
+        return true;
+    });
+    for (int field = 0; field < fields.size(); ++field) {
+        if (counts[field] != 1 || !firsts[field].firstChild().isText())
+            return QStringLiteral("None or duplicate <") + fields.at(field) + QStringLiteral("> elements found");
     }
 
-    const int specified = firstElementText(pluginFile, QStringLiteral("nfunctions")).toInt(nullptr, 10);
-    const int found = root.elementsByTagName(kFunctionTag).count();
+    const int specified = firsts[3].firstChild().nodeValue().toInt(nullptr, 10);
     if (found == 0 || found != specified) {
         return QString::number(found) + QStringLiteral(" functions found, while ") + QString::number(specified) +
                QStringLiteral(" specified in <nfunctions> tag");
