@@ -6,7 +6,7 @@
 // run. The shapes are the costliest per byte that we know of, each as large as the size limit
 // admits or as the reader's bounds let through.
 //
-//     bench_pluginreader            every shape, the median of 5 runs each
+//     bench_pluginreader            every shape, the best of 5 runs each
 //     bench_pluginreader --quick    one run each
 //     bench_pluginreader --only TEXT    only the shapes whose name holds TEXT
 //
@@ -127,7 +127,8 @@ struct Cost
     QString outcome;
 };
 
-// Runs `work` `runs` times: the median time, and the largest heap peak of a run.
+// Runs `work` `runs` times: the shortest time (the machines are shared: the other runs measure
+// the neighbours as much as the reader), and the largest heap peak of a run.
 Cost measure(int runs, const std::function<QString()>& work)
 {
     std::vector<double> times;
@@ -141,8 +142,7 @@ Cost measure(int runs, const std::function<QString()>& work)
         times.push_back(timer.nsecsElapsed() / 1e6);
         cost.heapPeak = std::max(cost.heapPeak, heapPeak.load() - start);
     }
-    std::sort(times.begin(), times.end());
-    cost.milliseconds = times[times.size() / 2];
+    cost.milliseconds = *std::min_element(times.begin(), times.end());
     return cost;
 }
 
