@@ -212,6 +212,15 @@ QByteArray functions(int count)
     return contents + kTail;
 }
 
+// `times` times `unit`, then one comment that fills the file up to the size limit: the most nodes
+// that are admitted in the largest file that is.
+QByteArray thenComment(const QByteArray& unit, int times)
+{
+    QByteArray contents = kHead + unit.repeated(times) + "<!--";
+    contents += QByteArray(kLimit - contents.size() - 3 - kFunction.size() - kTail.size(), 'x');
+    return contents + "-->" + kFunction + kTail;
+}
+
 QByteArray nested(int depth)
 {
     return QByteArray("<x>").repeated(depth) + QByteArray("</x>").repeated(depth);
@@ -245,6 +254,10 @@ std::vector<Shape> shapes()
     list.push_back({"elements with one character of text, 49,000", filled("<a/>x", kLimit, 49000)});
     list.push_back({"elements with 13 characters of text, 49,000 (as dense as admitted)",
                     filled("<a/>xxxxxxxxxxxxx", kLimit, 49000)});
+    list.push_back(
+        {"text between tags to the node bound, then a comment to the size limit", thenComment("<a/>x", 49990)});
+    list.push_back({"64 attributes per element to the node bound, then a comment to the size limit",
+                    thenComment(attributes(64, 0), 1538)});
     list.push_back({"comments, to the size limit", filled("<!---->")});
     list.push_back({"processing instructions, to the size limit", filled("<?a?>")});
     list.push_back({"empty CDATA sections, to the size limit", filled("<a><![CDATA[]]></a>")});
