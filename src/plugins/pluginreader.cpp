@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextCodec>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -33,9 +34,9 @@ constexpr int kMaxAttributes = 64;
 // What a document may cost in memory while it is read and once it is built: at most this many times
 // the size of its file. The document tree's part is estimated node by node from what the tree
 // takes per node (figures measured with Qt 5.15 on a 64-bit system, rounded up; bench_pluginreader
-// shows the real peak beside the file's size). A text node holds a buffer of the parser's of some
-// 256 characters, however short its text, so a character of text between two tags costs more than
-// a hundred times its byte. The rest of the budget is for what reading needs besides the tree: the
+// shows the real peak beside the file's size). A text node keeps a text buffer of the parser's, of
+// some 256 characters however short its text, so a character of text between two tags costs more
+// than a hundred times its byte. The rest of the budget is for what reading needs besides the tree: the
 // file's bytes, their decoded text, the parser's copy of it (the stream reader keeps the whole text
 // in its buffers, twice over), and the characters that the tree's names, values and texts hold.
 constexpr qint64 kMaxCostPerFileByte = 64;
@@ -445,8 +446,9 @@ QString validatePluginFile(const PluginFile& pluginFile)
     // One walk counts the elements of every name the rules ask about, and keeps the first of each.
     const QStringList fields{QStringLiteral("name"), QStringLiteral("vendor"), QStringLiteral("version"),
                              QStringLiteral("nfunctions")};
-    int counts[4] = {0, 0, 0, 0};
-    QDomElement firsts[4];
+    const int functionCountField = 3;
+    QVector<int> counts(fields.size(), 0);
+    QVector<QDomElement> firsts(fields.size());
     int found = 0;
     forEachDescendantElement(root, [&](const QDomElement& element) {
         const QString tag = element.tagName();
@@ -464,7 +466,7 @@ QString validatePluginFile(const PluginFile& pluginFile)
             return QStringLiteral("None or duplicate <") + fields.at(field) + QStringLiteral("> elements found");
     }
 
-    const int specified = firsts[3].firstChild().nodeValue().toInt(nullptr, 10);
+    const int specified = firsts.at(functionCountField).firstChild().nodeValue().toInt(nullptr, 10);
     if (found == 0 || found != specified) {
         return QString::number(found) + QStringLiteral(" functions found, while ") + QString::number(specified) +
                QStringLiteral(" specified in <nfunctions> tag");
