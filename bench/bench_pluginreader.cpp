@@ -32,6 +32,27 @@
 
 // ---- Counting the heap -----------------------------------------------------------------------
 
+// A sanitizer brings its own allocator, which this one must not bypass: built with one, the program
+// measures times only.
+#if defined(__SANITIZE_ADDRESS__)
+#define KEYWEAVE_COUNT_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEYWEAVE_COUNT_HEAP 0
+#endif
+#endif
+#ifndef KEYWEAVE_COUNT_HEAP
+#define KEYWEAVE_COUNT_HEAP 1
+#endif
+
+namespace {
+
+std::atomic<long long> heapInUse{0};
+std::atomic<long long> heapPeak{0};
+
+} // namespace
+
+#if KEYWEAVE_COUNT_HEAP
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -41,9 +62,6 @@ void __libc_free(void* pointer);
 }
 
 namespace {
-
-std::atomic<long long> heapInUse{0};
-std::atomic<long long> heapPeak{0};
 
 void noteHeap(long long change)
 {
@@ -115,6 +133,7 @@ void free(void* pointer)
 }
 
 } // extern "C"
+#endif
 
 namespace {
 
@@ -269,6 +288,8 @@ std::vector<Shape> shapes()
 
 QString megabytes(long long bytes)
 {
+    if (!KEYWEAVE_COUNT_HEAP)
+        return QStringLiteral("–");
     return QString::number(bytes / 1e6, 'f', bytes < 10000000 ? 2 : 1);
 }
 
