@@ -143,8 +143,12 @@ struct Cost
 {
     double milliseconds = 0;
     long long heapPeak = 0;
+    long long heapKept = 0; // what an accepted file's document holds for as long as it is kept
     QString outcome;
 };
+
+// The heap in use when the read was done, with its document still held.
+long long heapAtEnd = 0;
 
 // Runs `work` `runs` times: the shortest time (the machines are shared: the other runs measure
 // the neighbours as much as the reader), and the largest heap peak of a run.
@@ -155,11 +159,13 @@ Cost measure(int runs, const std::function<QString()>& work)
     for (int run = 0; run < runs; ++run) {
         const long long start = heapInUse.load();
         heapPeak.store(start);
+        heapAtEnd = start;
         QElapsedTimer timer;
         timer.start();
         cost.outcome = work();
         times.push_back(timer.nsecsElapsed() / 1e6);
         cost.heapPeak = std::max(cost.heapPeak, heapPeak.load() - start);
+        cost.heapKept = heapAtEnd - start;
     }
     cost.milliseconds = *std::min_element(times.begin(), times.end());
     return cost;
@@ -171,6 +177,7 @@ QString readAndCheck(const QString& path)
     if (!loaded.isLoaded())
         return QStringLiteral("refused: ") + loaded.message.section(QLatin1String(": "), 2).left(48);
     const QString problem = PluginReader::validatePluginFile(loaded.pluginFile);
+    heapAtEnd = heapInUse.load();
     if (problem.isEmpty())
         return QStringLiteral("valid");
     return QStringLiteral("invalid: ") + problem.left(40).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -310,8 +317,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("| shape | file KB | outcome | plain read ms | read and check ms | time / plain | plain read "
-                "heap MB | read and check heap MB | heap / file size |\n");
-    std::printf("|---|---:|---|---:|---:|---:|---:|---:|---:|\n");
+                "heap MB | read and check heap MB | heap / file size | document kept MB |\n");
+    std::printf("|---|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
     int index = 0;
     for (const Shape& shape : shapes()) {
         if (!QString::fromLatin1(shape.name).contains(filter))
@@ -326,11 +333,11 @@ int main(int argc, char** argv)
         const Cost plain = measure(runs, [&path] { return plainRead(path); });
         const Cost checked = measure(runs, [&path] { return readAndCheck(path); });
         const double size = std::max(1, shape.contents.size());
-        std::printf("| %s | %.1f | %s | %.2f | %.2f | %.1f | %s | %s | %.1f |\n", shape.name,
+        std::printf("| %s | %.1f | %s | %.2f | %.2f | %.1f | %s | %s | %.1f | %s |\n", shape.name,
                     shape.contents.size() / 1024.0, qPrintable(checked.outcome), plain.milliseconds,
                     checked.milliseconds, checked.milliseconds / std::max(plain.milliseconds, 0.001),
                     qPrintable(megabytes(plain.heapPeak)), qPrintable(megabytes(checked.heapPeak)),
-                    checked.heapPeak / size);
+                    checked.heapPeak / size, qPrintable(megabytes(checked.heapKept)));
         std::fflush(stdout);
     }
     return 0;

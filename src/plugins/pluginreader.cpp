@@ -2,6 +2,7 @@
 #include "plugins/pluginreader.h"
 
 #include <QDebug>
+#include <QDomNamedNodeMap>
 #include <QFile>
 #include <QPair>
 #include <QSet>
@@ -350,6 +351,38 @@ QStringList dataFolders()
 }
 #endif
 
+// A string that holds just its characters.
+void compactValue(QDomNode node)
+{
+    const QString value = node.nodeValue();
+    if (value.capacity() > value.size())
+        node.setNodeValue(QString(value.constData(), value.size()));
+}
+
+// The document keeps the values that the parser handed it, and a text node's value is the parser's
+// whole text buffer, of some 256 characters however short the text (a long attribute value's
+// buffer may be twice its length). A plugin's document is kept for the whole run: each value gets
+// a copy of just its characters, which frees the buffers one by one, so that this costs no more
+// memory than the document already holds.
+void compactValues(const QDomDocument& document)
+{
+    QDomNode node = document.firstChild();
+    while (!node.isNull()) {
+        compactValue(node);
+        const QDomNamedNodeMap attributes = node.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            compactValue(attributes.item(i));
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull())
+            node = node.parentNode();
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+}
+
 // parsePluginData() on bytes of its own, which it lets go of once they are decoded.
 LoadResult parseBytes(QByteArray data, const QFileInfo& file)
 {
@@ -390,6 +423,7 @@ LoadResult parseBytes(QByteArray data, const QFileInfo& file)
         result.message = parseError(errorLine, errorColumn, errorMessage);
         return result;
     }
+    compactValues(document);
     result.status = LoadResult::Status::Loaded;
     result.message.clear();
     result.pluginFile.document = document;
