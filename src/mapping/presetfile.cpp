@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace PresetFile {
 
 namespace {
@@ -21,6 +23,8 @@ constexpr int kPressedKeysField = 1; // then the other two keys and the order
 constexpr int kPressedDescriptionField = 5;
 constexpr int kReleasedKeysField = 6;
 constexpr int kReleasedDescriptionField = 10;
+// How much more is read at a time of a file that grew while it was being read.
+constexpr qint64 kReadStep = 64 * 1024;
 
 #ifdef Q_OS_WIN
 const char kLineEnd[] = "\r\n";
@@ -248,8 +252,17 @@ ReadResult read(const QString& fileName)
         error.reason = file.errorString();
         result.error = error;
     } else {
-        // One byte more than allowed tells a file that grew since it was looked at.
-        const QByteArray bytes = file.read(kMaxFileBytes + 1);
+        // What the file holds, in memory of its size rather than of the limit. One byte more
+        // than it held tells a file that grew since it was looked at: that one is read on, a
+        // step at a time, up to one byte beyond the limit.
+        const qint64 expected = std::min(file.size(), kMaxFileBytes);
+        QByteArray bytes = file.read(expected + 1);
+        while (bytes.size() > expected && bytes.size() <= kMaxFileBytes) {
+            const QByteArray more = file.read(std::min<qint64>(kReadStep, kMaxFileBytes + 1 - bytes.size()));
+            if (more.isEmpty())
+                break;
+            bytes += more;
+        }
         if (file.error() != QFileDevice::NoError) {
             Error error;
             error.kind = Error::Kind::CannotOpen;

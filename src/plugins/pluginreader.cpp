@@ -2,11 +2,13 @@
 #include "plugins/pluginreader.h"
 
 #include <QDebug>
+#include <QDomNamedNodeMap>
 #include <QFile>
 #include <QPair>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextCodec>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -23,12 +25,30 @@ const QString kKeystrokeTag = QStringLiteral("keystroke");
 // A plugin of a thousand functions is about 250 KB of plain elements; kMaxFileBytes and the bounds
 // below leave real plugins a wide margin and keep what a hostile or broken file can cost at
 // start-up small. The program waits for the plugin files before its window appears.
-// Elements, text, comments and processing instructions together. The document tree costs far more
-// per node than the file does, and the parser slows down the deeper elements nest.
+// Elements, attributes, text, comments and processing instructions together. The document tree
+// costs far more per node than the file does, and the parser slows down the deeper elements nest.
 constexpr int kMaxNodes = 100000;
 constexpr int kMaxDepth = 32;
 // The parser compares every attribute of an element with every other one.
 constexpr int kMaxAttributes = 64;
+
+// What a document may cost in memory while it is read and once it is built: at most this many times
+// the size of its file. The document tree's part is estimated node by node from what the tree
+// takes per node (figures measured with Qt 5.15 on a 64-bit system, rounded up; bench_pluginreader
+// shows the real peak beside the file's size). A text node keeps a text buffer of the parser's, of
+// some 256 characters however short its text, so a character of text between two tags costs more
+// than a hundred times its byte. The rest of the budget is for what reading needs besides the tree: the
+// file's bytes, their decoded text, the parser's copy of it (the stream reader keeps the whole text
+// in its buffers, twice over), and the characters that the tree's names, values and texts hold.
+constexpr qint64 kMaxCostPerFileByte = 64;
+constexpr qint64 kReadingCostPerFileByte = 8;
+constexpr qint64 kElementCost = 208;
+constexpr qint64 kAttributeCost = 352;
+constexpr qint64 kAttributeTableCost = 192; // once per element with attributes
+constexpr qint64 kTextCost = 720;           // also a CDATA section
+constexpr qint64 kOtherNodeCost = 208;      // comment, processing instruction, document type, reference
+// How much more is read at a time of a file that grew while it was being read.
+constexpr qint64 kReadStep = 64 * 1024;
 
 QString parseError(int line, int column, const QString& message)
 {
@@ -125,42 +145,62 @@ QPair<int, int> lineAndColumn(const QString& text, int position)
 // attribute lists (whose defaults the parser copies into every element of that name) are refused
 // when the DTD ends, before any of them is used. A plugin has no use for either. Entities are not
 // expanded even here: a reference to a declared entity that expands to anything is an error.
-QString streamProblem(const QString& text)
+// The count stops at the first token that breaks a bound, before the tree is built, so neither the
+// node count nor the estimated cost can grow far past its bound; a file of the largest size
+// admitted that is refused this way costs little more than its text.
+QString streamProblem(const QString& text, qint64 fileBytes)
 {
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     reader.setEntityExpansionLimit(0);
+    const qint64 budget = (kMaxCostPerFileByte - kReadingCostPerFileByte) * fileBytes;
     int nodes = 0;
+    qint64 cost = 0;
     int depth = 0;
     QString problem;
     while (problem.isEmpty() && !reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            // The XML declaration stays in the document as a processing instruction; it counts
+            // toward the cost, not toward the nodes, which are what a plugin holds.
+            if (!reader.documentVersion().isEmpty())
+                cost += kOtherNodeCost;
+            break;
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ATTLIST")))
                 problem = QStringLiteral("A plugin file may not declare entities or attribute lists.");
+            cost += kOtherNodeCost;
             break;
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             if (++depth > kMaxDepth)
                 problem = QStringLiteral("Elements nest more than %1 deep.").arg(kMaxDepth);
-            ++nodes;
+            const int attributes = reader.attributes().size();
+            nodes += 1 + attributes;
+            cost += kElementCost + attributes * kAttributeCost + (attributes > 0 ? kAttributeTableCost : 0);
             break;
+        }
         case QXmlStreamReader::EndElement:
             --depth;
             break;
         case QXmlStreamReader::Characters:
-            if (!reader.isWhitespace())
+            if (!reader.isWhitespace()) {
                 ++nodes;
+                cost += kTextCost;
+            }
             break;
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
         case QXmlStreamReader::EntityReference:
             ++nodes;
+            cost += kOtherNodeCost;
             break;
         default:
             break;
         }
         if (problem.isEmpty() && nodes > kMaxNodes)
             problem = QStringLiteral("The document holds more than %1 nodes.").arg(kMaxNodes);
+        if (problem.isEmpty() && cost > budget)
+            problem = QStringLiteral("The document holds too many nodes for a file of its size.");
         if (!problem.isEmpty())
             return parseError(int(reader.lineNumber()), int(reader.columnNumber()), problem);
     }
@@ -176,10 +216,46 @@ QDomElement rootOf(const PluginFile& pluginFile)
     return pluginFile.document.documentElement();
 }
 
+// Calls `visit` with every element below `root`, in document order, until it returns false.
+// elementsByTagName() would list the whole tree for each name asked for; a plugin of thousands of
+// functions is walked once instead, and a query for the first element stops where it is found.
+template<typename Visit>
+void forEachDescendantElement(const QDomElement& root, Visit visit)
+{
+    QDomNode node = root.firstChild();
+    while (!node.isNull()) {
+        if (node.isElement() && !visit(node.toElement()))
+            return;
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (node.nextSibling().isNull()) {
+            node = node.parentNode();
+            if (node.isNull() || node == root)
+                return;
+        }
+        node = node.nextSibling();
+    }
+}
+
+// The first element `tag` below `root` in document order; a null element when there is none.
+QDomElement firstDescendant(const QDomElement& root, const QString& tag)
+{
+    QDomElement found;
+    forEachDescendantElement(root, [&](const QDomElement& element) {
+        if (element.tagName() != tag)
+            return true;
+        found = element;
+        return false;
+    });
+    return found;
+}
+
 // The value of the first child node of the first element `tag` below the root.
 QString firstElementText(const PluginFile& pluginFile, const QString& tag)
 {
-    return rootOf(pluginFile).elementsByTagName(tag).at(0).firstChild().nodeValue();
+    return firstDescendant(rootOf(pluginFile), tag).firstChild().nodeValue();
 }
 
 // The functions in file order: the first <function> below the root and every later sibling of
@@ -187,7 +263,7 @@ QString firstElementText(const PluginFile& pluginFile, const QString& tag)
 // never show a node that was not checked.
 QDomNode firstWalkedFunction(const PluginFile& pluginFile)
 {
-    return rootOf(pluginFile).elementsByTagName(kFunctionTag).at(0);
+    return firstDescendant(rootOf(pluginFile), kFunctionTag);
 }
 
 QString descriptionOf(const QDomNode& function)
@@ -233,42 +309,94 @@ QString functionError(const QDomNode& function)
     return QString();
 }
 
-} // namespace
+// ---- Plugin folders ------------------------------------------------------------------------------
 
-LoadResult loadPluginFile(const QFileInfo& file)
+#ifdef Q_OS_WIN
+QStringList dataFolders()
 {
-    QFile device(file.absoluteFilePath());
-    if (!device.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().noquote() << "Cannot open plugin file" << device.fileName() << ":" << device.errorString();
-        LoadResult result;
-        result.pluginFile.file = file;
-        result.status = LoadResult::Status::Unreadable;
-        return result;
-    }
-    if (device.size() > kMaxFileBytes) {
-        LoadResult result;
-        result.pluginFile.file = file;
-        result.status = LoadResult::Status::Unparsable;
-        result.message = tooLargeError(device.size());
-        return result;
-    }
-    // One byte more than allowed tells a file that grew since it was opened.
-    const QByteArray data = device.read(kMaxFileBytes + 1);
-    device.close();
-    return parsePluginData(data, file);
+    return QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+}
+#else
+// A folder named by the XDG variables counts only when it is absolute: the XDG rules call a
+// relative one invalid and have it ignored, rather than read from wherever the program happens to
+// be started. A name that begins with ":" is relative too; Qt would take it for one of the
+// program's own resources.
+bool isAbsoluteFolder(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/'));
 }
 
-LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file)
+// The user's data folder, then the system's, by the XDG rules: an unset or invalid
+// $XDG_DATA_HOME means ~/.local/share, and an $XDG_DATA_DIRS without a single valid entry means
+// /usr/local/share:/usr/share, where the shipped plugins are.
+QStringList dataFolders()
+{
+    QStringList folders;
+    QString home = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    if (!isAbsoluteFolder(home))
+        home = QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/.local/share");
+    if (isAbsoluteFolder(home))
+        folders.append(QDir::cleanPath(home));
+
+    QStringList system;
+    const QStringList entries = QFile::decodeName(qgetenv("XDG_DATA_DIRS")).split(QLatin1Char(':'));
+    for (const QString& entry : entries) {
+        if (isAbsoluteFolder(entry))
+            system.append(QDir::cleanPath(entry));
+    }
+    if (system.isEmpty())
+        system = QStringList{QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    folders.append(system);
+    return folders;
+}
+#endif
+
+// A string that holds just its characters.
+void compactValue(QDomNode node)
+{
+    const QString value = node.nodeValue();
+    if (value.capacity() > value.size())
+        node.setNodeValue(QString(value.constData(), value.size()));
+}
+
+// The document keeps the values that the parser handed it, and a text node's value is the parser's
+// whole text buffer, of some 256 characters however short the text (a long attribute value's
+// buffer may be twice its length). A plugin's document is kept for the whole run: each value gets
+// a copy of just its characters, which frees the buffers one by one, so that this costs no more
+// memory than the document already holds.
+void compactValues(const QDomDocument& document)
+{
+    QDomNode node = document.firstChild();
+    while (!node.isNull()) {
+        compactValue(node);
+        const QDomNamedNodeMap attributes = node.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            compactValue(attributes.item(i));
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull())
+            node = node.parentNode();
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+}
+
+// parsePluginData() on bytes of its own, which it lets go of once they are decoded.
+LoadResult parseBytes(QByteArray data, const QFileInfo& file)
 {
     LoadResult result;
     result.pluginFile.file = file;
     result.status = LoadResult::Status::Unparsable;
-    if (data.size() > kMaxFileBytes) {
-        result.message = tooLargeError(data.size());
+    const qint64 fileBytes = data.size();
+    if (fileBytes > kMaxFileBytes) {
+        result.message = tooLargeError(fileBytes);
         return result;
     }
 
     const QString text = decodeDocument(data);
+    data = QByteArray();
     const int crowded = crowdedStartTag(text);
     if (crowded >= 0) {
         const QPair<int, int> at = lineAndColumn(text, crowded);
@@ -276,7 +404,7 @@ LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file)
                                     QStringLiteral("An element has more than %1 attributes.").arg(kMaxAttributes));
         return result;
     }
-    result.message = streamProblem(text);
+    result.message = streamProblem(text, fileBytes);
     if (!result.message.isEmpty())
         return result;
 
@@ -295,10 +423,52 @@ LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file)
         result.message = parseError(errorLine, errorColumn, errorMessage);
         return result;
     }
+    compactValues(document);
     result.status = LoadResult::Status::Loaded;
     result.message.clear();
     result.pluginFile.document = document;
     return result;
+}
+
+} // namespace
+
+LoadResult loadPluginFile(const QFileInfo& file)
+{
+    // Read as the bytes that they are: the parser ends lines as XML does, and text mode would take
+    // every carriage return byte out, also those inside the characters of a UTF-16 file.
+    QFile device(file.absoluteFilePath());
+    if (!device.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << "Cannot open plugin file" << device.fileName() << ":" << device.errorString();
+        LoadResult result;
+        result.pluginFile.file = file;
+        result.status = LoadResult::Status::Unreadable;
+        return result;
+    }
+    if (device.size() > kMaxFileBytes) {
+        LoadResult result;
+        result.pluginFile.file = file;
+        result.status = LoadResult::Status::Unparsable;
+        result.message = tooLargeError(device.size());
+        return result;
+    }
+    // What the file holds, in memory of its size rather than of the limit. One byte more than it
+    // held tells a file that grew since it was opened: that one is read on, a step at a time, up
+    // to one byte beyond the limit, which refuses it.
+    const qint64 expected = device.size();
+    QByteArray data = device.read(expected + 1);
+    while (data.size() > expected && data.size() <= kMaxFileBytes) {
+        const QByteArray more = device.read(std::min<qint64>(kReadStep, kMaxFileBytes + 1 - data.size()));
+        if (more.isEmpty())
+            break;
+        data += more;
+    }
+    device.close();
+    return parseBytes(std::move(data), file);
+}
+
+LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file)
+{
+    return parseBytes(data, file);
 }
 
 QString validatePluginFile(const PluginFile& pluginFile)
@@ -307,14 +477,30 @@ QString validatePluginFile(const PluginFile& pluginFile)
     if (root.tagName() != kRootTag)
         return QStringLiteral("root element is not <novaltplugin>");
 
-    for (const char* tag : {"name", "vendor", "version", "nfunctions"}) {
-        const QDomNodeList found = root.elementsByTagName(QLatin1String(tag));
-        if (found.count() != 1 || !found.at(0).firstChild().isText())
-            return QStringLiteral("None or duplicate <") + QLatin1String(tag) + QStringLiteral("> elements found");
+    // One walk counts the elements of every name the rules ask about, and keeps the first of each.
+    const QStringList fields{QStringLiteral("name"), QStringLiteral("vendor"), QStringLiteral("version"),
+                             QStringLiteral("nfunctions")};
+    const int functionCountField = 3;
+    QVector<int> counts(fields.size(), 0);
+    QVector<QDomElement> firsts(fields.size());
+    int found = 0;
+    forEachDescendantElement(root, [&](const QDomElement& element) {
+        const QString tag = element.tagName();
+        if (tag == kFunctionTag) {
+            ++found;
+            return true;
+        }
+        const int field = fields.indexOf(tag);
+        if (field >= 0 && counts[field]++ == 0)
+            firsts[field] = element;
+        return true;
+    });
+    for (int field = 0; field < fields.size(); ++field) {
+        if (counts[field] != 1 || !firsts[field].firstChild().isText())
+            return QStringLiteral("None or duplicate <") + fields.at(field) + QStringLiteral("> elements found");
     }
 
-    const int specified = firstElementText(pluginFile, QStringLiteral("nfunctions")).toInt(nullptr, 10);
-    const int found = root.elementsByTagName(kFunctionTag).count();
+    const int specified = firsts.at(functionCountField).firstChild().nodeValue().toInt(nullptr, 10);
     if (found == 0 || found != specified) {
         return QString::number(found) + QStringLiteral(" functions found, while ") + QString::number(specified) +
                QStringLiteral(" specified in <nfunctions> tag");
@@ -331,8 +517,7 @@ QString validatePluginFile(const PluginFile& pluginFile)
 QStringList pluginSearchPath()
 {
     QStringList directories{QStringLiteral("plugins")};
-    const QStringList dataDirectories = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    for (const QString& data : dataDirectories)
+    for (const QString& data : dataFolders())
         directories.append(QDir(data).filePath(QStringLiteral("keyweave/plugins")));
     directories.removeDuplicates();
     return directories;
@@ -342,7 +527,10 @@ ScanResult scanPluginDirectories(const QStringList& directories)
 {
     QFileInfoList entries;
     QSet<QString> seen;
-    for (const QString& path : directories) {
+    for (const QString& given : directories) {
+        // A folder of the file system, also when its relative name begins with ":", which Qt
+        // would take for one of the program's own resources.
+        const QString path = given.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + given : given;
         const QFileInfo folder(QDir(path).absolutePath());
         if (!folder.exists())
             continue;

@@ -57,9 +57,10 @@ constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 LoadResult loadPluginFile(const QFileInfo& file);
 // Parses the contents of a plugin file as loadPluginFile() does once it has read them; `file` is
 // only carried into the result. The document is refused, before it is built, when it declares
-// entities or attribute lists, or when it holds more, or deeper nested, elements or more
-// attributes on one element than any plugin needs: then nothing of it grows beyond the size of
-// the text itself.
+// entities or attribute lists, or when it holds more nodes (attributes included), or deeper nested
+// elements, or more attributes on one element than any plugin needs: then nothing of it grows
+// beyond the size of the text itself. It is refused too when its nodes are so many for the file's
+// size that it would take more than 64 times that size in memory, so that no file costs more.
 LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file = QFileInfo());
 
 // Checks a loaded document against the plugin rules in their fixed order and returns the message

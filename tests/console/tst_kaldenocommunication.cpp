@@ -226,18 +226,25 @@ void tst_KaldenoCommunication::stopClosesAndSwitchesLedsOff_data()
 {
     QTest::addColumn<int>("exitResult");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("library shut down") << 0 << true;
-    QTest::newRow("library shutdown failed") << -1 << false;
+    QTest::addColumn<int>("unread"); // reports the console sent that the link has not read yet
+    QTest::newRow("library shut down") << 0 << true << 0;
+    QTest::newRow("library shutdown failed") << -1 << false << 0;
+    // The node is closed with reports waiting in it: the LEDs still go off.
+    QTest::newRow("reports left unread") << 0 << true << 2;
 }
 
 void tst_KaldenoCommunication::stopClosesAndSwitchesLedsOff()
 {
     QFETCH(int, exitResult);
     QFETCH(bool, expected);
+    QFETCH(int, unread);
 
     FakeHidApi::setConsoleAttached(true);
     kaldenocommunication link;
     QVERIFY(link.start());
+    for (int i = 0; i < unread; ++i)
+        FakeHidApi::queueInputReport({0x02, 0xC6});
+    QCOMPARE(FakeHidApi::inputWaiting(), unread > 0);
     FakeHidApi::setExitResult(exitResult);
     QCOMPARE(link.stop(), expected);
 
@@ -254,7 +261,11 @@ void tst_KaldenoCommunication::stopOnClosedLink()
     QFETCH(int, exitResult);
     QFETCH(bool, expected);
 
+    QFETCH(int, unread);
+
     kaldenocommunication link;
+    for (int i = 0; i < unread; ++i)
+        FakeHidApi::queueInputReport({0x02, 0xC6});
     FakeHidApi::setExitResult(exitResult);
     QCOMPARE(link.stop(), expected);
 

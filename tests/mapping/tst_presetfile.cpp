@@ -92,6 +92,7 @@ private slots:
     void missingFileCannotBeOpened();
     void onlyRegularFilesOfBoundedSizeAreRead_data();
     void onlyRegularFilesOfBoundedSizeAreRead();
+    void fileLargerThanItsSizeSaysIsReadWhole();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 
@@ -484,6 +485,28 @@ void TestPresetFile::onlyRegularFilesOfBoundedSizeAreRead()
     QCOMPARE(result.error->fileName, file);
     QCOMPARE(result.error->reason, reason);
     QVERIFY(hasNoEntries(result.entries));
+}
+
+// A file is read in memory of the size it gives, and read on when it turns out to hold more, as a
+// file that grew since its size was taken does. The system's files say 0 and hold more.
+void TestPresetFile::fileLargerThanItsSizeSaysIsReadWhole()
+{
+#ifdef Q_OS_LINUX
+    const QString status = QStringLiteral("/proc/self/status");
+    QFile file(status);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), qint64(0));
+    const int lines = file.readAll().count('\n');
+    QVERIFY(lines > 1);
+
+    const PresetFile::ReadResult result = PresetFile::read(status);
+
+    QVERIFY(!result.ok());
+    QCOMPARE(int(result.error->kind), int(Error::Kind::WrongLineCount));
+    QCOMPARE(result.error->lineCount, lines);
+#else
+    QSKIP("Needs a file whose size says less than it holds");
+#endif
 }
 
 void TestPresetFile::failedWriteKeepsOldFile_data()

@@ -23,6 +23,7 @@ private slots:
     void boundsOfAPlugin_data();
     void boundsOfAPlugin();
     void tooLargeFileIsNotRead();
+    void utf16FileIsReadAsItsBytes();
     void referencesWithoutDeclarationsStillWork();
     void externalEntityIsNotRead();
     void externalDtdIsNotRead();
@@ -51,6 +52,18 @@ QByteArray pluginWith(const QByteArray& doctype, const QByteArray& name, const Q
            "</name><vendor>v</vendor><version>1</version><nfunctions>1</nfunctions>" + more +
            "<function><description>Stop</description><keystroke><key1>26</key1><key2>0</key2><key3>0</key3>"
            "</keystroke></function></novaltplugin>\n";
+}
+
+// A valid plugin of `count` functions, written without white space.
+QByteArray smallFunctions(int count)
+{
+    QByteArray contents = "<novaltplugin><name>n</name><vendor>v</vendor><version>1</version><nfunctions>" +
+                          QByteArray::number(count) + "</nfunctions>";
+    for (int i = 0; i < count; ++i) {
+        contents += "<function id=\"" + QByteArray::number(i) + "\"><description>f" + QByteArray::number(i) +
+                    "</description><keystroke><key1>1</key1><key2>2</key2><key3>3</key3></keystroke></function>";
+    }
+    return contents + "</novaltplugin>";
 }
 
 QByteArray toUtf16Le(const QByteArray& utf8)
@@ -190,6 +203,53 @@ void TestPluginReaderSafety::boundsOfAPlugin_data()
     // Attribute-like text outside a tag is no attribute.
     QTest::newRow("text and comments with equals signs")
         << pluginWith("<!-- " + repeated("a='b' ", 100) + " -->", "a=" + repeated(" x='y'", 100)) << QString();
+
+    // Attributes are nodes of the document too. Elements of 64 attributes each to the size limit
+    // once took some 300 MB and seconds before their refusal.
+    const QString tooManyNodes = "^Error: Parse error at line 3, column \\d+: The document holds more than 100000 "
+                                 "nodes\\.$";
+    QTest::newRow("attributes, 100000 nodes")
+        << pluginWith(QByteArray(), "n", repeated("<a bbbbbb=''/>", 49990)) << QString();
+    QTest::newRow("attributes, one node more")
+        << pluginWith(QByteArray(), "n", repeated("<a bbbbbb=''/>", 49990) + "<a b=''/>") << tooManyNodes;
+    QByteArray row = "<x";
+    for (int i = 0; i < 64; ++i)
+        row += " a" + QByteArray::number(i) + "=''";
+    row += "/>";
+    QTest::newRow("64 attributes on every element, to the size limit")
+        << pluginWith(QByteArray(), "n", repeated(row, int(PluginReader::kMaxFileBytes / row.size()) - 2))
+        << tooManyNodes;
+    // Long attribute values and one long text cost little more than their characters.
+    QByteArray longValues = "<x";
+    for (int i = 0; i < 64; ++i)
+        longValues += " a" + QByteArray::number(i) + "='" + repeated("v", 64000) + "'";
+    QTest::newRow("64 attribute values of 64000 characters")
+        << pluginWith(QByteArray(), "n", longValues + "/>") << QString();
+    QTest::newRow("a name of 4 MB") << pluginWith(QByteArray(), repeated("n", 4000000)) << QString();
+    // Deep but legal nesting, over and over, up to the node bound and beyond.
+    const QByteArray deepest = repeated("<x>", 31) + repeated("</x>", 31); // 32 deep below the root
+    QTest::newRow("32 deep, 3200 times") << pluginWith(QByteArray(), "n", repeated(deepest, 3200)) << QString();
+    QTest::newRow("32 deep, to the size limit")
+        << pluginWith(QByteArray(), "n", repeated(deepest, 19000)) << tooManyNodes;
+
+    // A function of this shape is 11 nodes: 9000 are about as many as a plugin may hold.
+    QTest::newRow("9000 small functions") << smallFunctions(9000) << QString();
+    QTest::newRow("9000 small functions, commented")
+        << smallFunctions(9000).replace("<function ", "<!----><function ")
+        << "^Error: Parse error at line 1, column \\d+: The document holds more than 100000 nodes\\.$";
+
+    // A text node costs the document some 700 bytes however short its text: a character of text
+    // between two tags would cost some 180 times its byte. Such a file is refused where its
+    // document would pass 64 times the file's size, a file with as many nodes but longer texts is
+    // not.
+    const QString tooDense = "^Error: Parse error at line 3, column \\d+: The document holds too many nodes for a "
+                             "file of its size\\.$";
+    QTest::newRow("a character of text between tags")
+        << pluginWith(QByteArray(), "n", repeated("<a/>x", 49000)) << tooDense;
+    QTest::newRow("longer text between tags")
+        << pluginWith(QByteArray(), "n", repeated("<a/>Play next track", 49000)) << QString();
+    QTest::newRow("attributes without values, densely")
+        << pluginWith(QByteArray(), "n", repeated("<a b=''/>", 20000)) << tooDense;
 }
 
 void TestPluginReaderSafety::boundsOfAPlugin()
@@ -226,6 +286,23 @@ void TestPluginReaderSafety::tooLargeFileIsNotRead()
              QStringLiteral("Error: File too large: 52428800 bytes; a plugin file holds at most 4194304 bytes."));
     QCOMPARE(PluginReader::parsePluginData(QByteArray(PluginReader::kMaxFileBytes + 1, ' ')).message,
              QStringLiteral("Error: File too large: 4194305 bytes; a plugin file holds at most 4194304 bytes."));
+}
+
+// A UTF-16 file holds carriage return bytes inside its characters: in its line ends, and in
+// characters such as U+010D. Read in text mode they were taken out, and the file with them.
+void TestPluginReaderSafety::utf16FileIsReadAsItsBytes()
+{
+    QByteArray contents = pluginWith(QByteArray(), "Player \xc4\x8d", QByteArray(), QByteArray());
+    contents.replace("\n", "\r\n");
+    contents.replace("<function>", "\r\n<function>\r\n");
+    const QString path = dir.filePath(QStringLiteral("utf16.xml"));
+    QVERIFY(PluginFixtures::writeFile(path, "\xff\xfe" + toUtf16Le(contents)));
+
+    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+
+    QVERIFY2(read.isLoaded(), qPrintable(read.message));
+    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
+    QCOMPARE(PluginReader::pluginName(read.pluginFile), QStringLiteral("Player \u010d"));
 }
 
 void TestPluginReaderSafety::referencesWithoutDeclarationsStillWork()

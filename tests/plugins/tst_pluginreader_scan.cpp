@@ -19,6 +19,9 @@ private slots:
     void missingDirectoryGivesEmptyResult();
     void directoryWithoutXmlFilesGivesEmptyResult();
     void searchPathRunsFromWorkingDirectoryToSystemFolders();
+    void searchPathTakesOnlyAbsoluteXdgFolders_data();
+    void searchPathTakesOnlyAbsoluteXdgFolders();
+    void folderNamedLikeAResourceIsReadFromDisk();
     void foldersReadAsOneListEarlierNamesHideLaterOnes();
     void folderThatCannotBeListedIsLogged_data();
     void folderThatCannotBeListedIsLogged();
@@ -130,6 +133,79 @@ void TestPluginReaderScan::searchPathRunsFromWorkingDirectoryToSystemFolders()
     // The working directory's "plugins" stays relative: it is resolved when the scan runs.
     QCOMPARE(path, (QStringList{"plugins", "/home/dj/.local/share/keyweave/plugins",
                                 "/usr/local/share/keyweave/plugins", "/usr/share/keyweave/plugins"}));
+}
+
+void TestPluginReaderScan::searchPathTakesOnlyAbsoluteXdgFolders_data()
+{
+    QTest::addColumn<QByteArray>("dataHome"); // null: unset
+    QTest::addColumn<QByteArray>("dataDirs");
+    QTest::addColumn<QStringList>("expected"); // the data folders, each followed by keyweave/plugins
+
+    const QString home = QStringLiteral("/home/dj/.local/share");
+    const QStringList system{"/usr/local/share", "/usr/share"};
+    QTest::newRow("unset") << QByteArray() << QByteArray() << QStringList{home} + system;
+    QTest::newRow("empty") << QByteArray("") << QByteArray("") << QStringList{home} + system;
+    QTest::newRow("relative home") << QByteArray("data") << QByteArray() << QStringList{home} + system;
+    QTest::newRow("home like a resource") << QByteArray(":/data") << QByteArray() << QStringList{home} + system;
+    QTest::newRow("absolute home, cleaned")
+        << QByteArray("/srv//data/") << QByteArray() << QStringList{"/srv/data"} + system;
+    QTest::newRow("only separators") << QByteArray() << QByteArray(":") << QStringList{home} + system;
+    QTest::newRow("only relative entries")
+        << QByteArray() << QByteArray("share:.:../usr/share") << QStringList{home} + system;
+    QTest::newRow("relative entries dropped")
+        << QByteArray() << QByteArray("share::/opt/radio/share/:local") << QStringList{home, "/opt/radio/share"};
+    QTest::newRow("empty first entry") << QByteArray() << QByteArray(":/usr/share") << QStringList{home, "/usr/share"};
+    QTest::newRow("cleaned and once each")
+        << QByteArray("/home/dj/.local/share/") << QByteArray("/opt/../usr/share:/usr/share:/home/dj/.local/share")
+        << QStringList{home, "/usr/share"};
+}
+
+// Relative folders are invalid by the XDG rules and ignored, never read from the working directory;
+// the system folders fall back to their default when none is left, so the shipped plugins stay.
+void TestPluginReaderScan::searchPathTakesOnlyAbsoluteXdgFolders()
+{
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QByteArray, dataDirs);
+    QFETCH(QStringList, expected);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray oldDataDirs = qgetenv("XDG_DATA_DIRS");
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    qputenv("HOME", "/home/dj");
+    set("XDG_DATA_HOME", dataHome);
+    set("XDG_DATA_DIRS", dataDirs);
+
+    const QStringList path = PluginReader::pluginSearchPath();
+
+    set("HOME", oldHome); // qgetenv() gives a null array for an unset variable
+    set("XDG_DATA_HOME", oldDataHome);
+    set("XDG_DATA_DIRS", oldDataDirs);
+    QStringList folders{QStringLiteral("plugins")};
+    for (const QString& data : expected)
+        folders.append(data + QStringLiteral("/keyweave/plugins"));
+    QCOMPARE(path, folders);
+}
+
+// A folder given as ":plugins" is the folder of that name in the working directory, not one of the
+// program's resources.
+void TestPluginReaderScan::folderNamedLikeAResourceIsReadFromDisk()
+{
+    const QString folder = workDir.path() + QStringLiteral("/:plugins");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(PluginFixtures::writeFile(folder + QStringLiteral("/a.xml"), PluginFixtures::studioPlayer()));
+    const QString workingDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+
+    const PluginReader::ScanResult scan = PluginReader::scanPluginDirectories({QStringLiteral(":plugins")});
+
+    QDir::setCurrent(workingDirectory);
+    QCOMPARE(fileNames(scan.pluginFiles), QStringList{"a.xml"});
+    QCOMPARE(scan.pluginFiles.at(0).file.absoluteFilePath(), folder + QStringLiteral("/a.xml"));
 }
 
 void TestPluginReaderScan::foldersReadAsOneListEarlierNamesHideLaterOnes()

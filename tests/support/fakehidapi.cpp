@@ -73,14 +73,19 @@ bool isOpenConsole(const hid_device* dev)
     return dev == &state().console && state().console.open;
 }
 
-// Moves what the link wrote to the node into the log.
+// Moves what the link wrote to the node into the log, all of it. When the link closes its end
+// while reports sent to it are still unread, the kernel reports the lost reports to this end once,
+// as ECONNRESET, before the link's last writes, which are still queued here: those count as much as
+// any other write the program made.
 void collectWrites(Node& node)
 {
     if (node.consoleEnd < 0)
         return;
     char buffer[256];
-    for (;;) {
+    for (int resets = 0;;) {
         const ssize_t got = ::recv(node.consoleEnd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && (errno == ECONNRESET || errno == EINTR) && ++resets <= 4)
+            continue;
         if (got <= 0)
             return;
         state().written.append(QByteArray(buffer, static_cast<int>(got)));
