@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
 
+#include "app/applicationsettings.h"
 #include "app/desktopintegration.h"
 #include "app/systemtrayhost.h"
 #include "app/usbbuttonstyles.h"
@@ -31,7 +32,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -42,12 +42,6 @@ constexpr int kRxLedMs = 60;
 constexpr int kNonStopBlinkMs = 500;
 // One displayed frame at 60 Hz: console reports can come a thousand a second, a screen shows 60.
 constexpr int kFrameMs = 16;
-
-// Settings keys, in the order they are read and written.
-const char kKeyLoadPresetAtStartup[] = "LoadPresetAtStartup";
-const char kKeyStartupPreset[] = "StartupPreset";
-const char kKeyPresetDir[] = "PresetDir";
-const char kKeyAutoConnect[] = "AutoConnect";
 
 } // namespace
 
@@ -818,31 +812,27 @@ void MainWindow::on_pushButton_learn_clicked()
 
 void MainWindow::readApplicationSettings()
 {
-    QSettings settings;
-    preset->setLoadPresetAtStartup(settings.value(QString::fromLatin1(kKeyLoadPresetAtStartup), false).toBool());
-    preset->setStartupPreset(settings.value(QString::fromLatin1(kKeyStartupPreset), QString()).toString());
-    preset->setPresetDir(settings.value(QString::fromLatin1(kKeyPresetDir), QString()).toString());
-    autoConnect = settings.value(QString::fromLatin1(kKeyAutoConnect), false).toBool();
+    const ApplicationSettings settings = ApplicationSettings::read();
+    preset->setLoadPresetAtStartup(settings.loadPresetAtStartup);
+    preset->setStartupPreset(settings.startupPreset);
+    preset->setPresetDir(settings.presetDir);
+    autoConnect = settings.autoConnect;
     if (ui != nullptr)
         ui->actionAuto_Connect->setChecked(autoConnect);
 }
 
 void MainWindow::writeApplicationSettings()
 {
-    QSettings settings;
-    settings.setValue(QString::fromLatin1(kKeyLoadPresetAtStartup), preset->LoadPresetAtStartup());
-    settings.setValue(QString::fromLatin1(kKeyStartupPreset), preset->StartupPreset());
-    settings.setValue(QString::fromLatin1(kKeyPresetDir), preset->PresetDir());
-    settings.setValue(QString::fromLatin1(kKeyAutoConnect), autoConnect);
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    const QString unwritable =
+        ApplicationSettings{preset->LoadPresetAtStartup(), preset->StartupPreset(), preset->PresetDir(), autoConnect}
+            .write();
+    if (unwritable.isEmpty())
         return;
-    qWarning() << "Could not write the settings to" << settings.fileName();
+    qWarning() << "Could not write the settings to" << unwritable;
     // Once: the settings are written at every close of the window.
     if (!settingsProblemReported) {
         settingsProblemReported = true;
-        reportProblem(
-            tr("Settings not saved: %1 cannot be written.").arg(QDir::toNativeSeparators(settings.fileName())));
+        reportProblem(tr("Settings not saved: %1 cannot be written.").arg(QDir::toNativeSeparators(unwritable)));
     }
 }
 

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// What Keyweave keeps between runs in the per-user settings store (under the application's
+// identity): whether and which preset to read at start, the preset folder, and Auto Connect.
+// The store's keys are "LoadPresetAtStartup", "StartupPreset", "PresetDir" and "AutoConnect".
+struct ApplicationSettings
+{
+    bool loadPresetAtStartup = false;
+    QString startupPreset;
+    QString presetDir;
+    bool autoConnect = false;
+
+    // The stored settings; a key that is not stored has its default above.
+    static ApplicationSettings read();
+    // Stores them and makes sure they reached the store's file. Empty on success, else the
+    // file that could not be written.
+    QString write() const;
+};
