@@ -2,7 +2,7 @@
 // The main window's pictures on a screen of the scale factor that QT_SCALE_FACTOR gives this run
 // (CTest runs it at 1 and at 2), with the application attributes that main() sets: at scale 2
 // each picture is drawn pixel for pixel from its "@2x" twin, at scale 1 from the plain file, and
-// the twins are not even read.
+// the icons that style sheets make of the pictures' file names read no twin.
 
 #include "app/mainwindow.h"
 #include "faketrayhost.h"
