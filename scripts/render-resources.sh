@@ -85,25 +85,38 @@ ico() {
     echo "$output ${*##*:}"
 }
 
+# twice <kind> <drawing> <width> <height> <output> [<colour>]: the picture, and beside it its twin at
+# twice the size, "name@2x.png" for "name.png". Qt reads the twin instead of the picture, by that name,
+# only for a screen of device pixel ratio 2 (a scale factor of 2), so a start at scale 1 never
+# reads it.
+twice() {
+    local kind=$1 drawing=$2 width=$3 height=$4 output=$5
+    shift 5
+    "$kind" "$drawing" "$width" "$height" "$output" "$@"
+    "$kind" "$drawing" $((width * 2)) $((height * 2)) "${output%.*}@2x.${output##*.}" "$@"
+}
+
 ico ico/KaldenoKeyboardIcon256x256.ico app_icon_small.svg:16 app_icon_small.svg:32 app_icon.svg:48 app_icon.svg:64 \
     app_icon.svg:128 app_icon.svg:256
 # Every picture is stored at the size it is shown: the program decodes each one while it starts,
-# hidden in the tray, and a larger one only costs time and memory before it is scaled down.
-opaque background.svg 1024 580 png/EmptyBackground.png '#eef1f4'
+# hidden in the tray, and a larger one only costs time and memory before it is scaled down. The
+# pictures of the windows have twins for a scale factor of 2.
+twice opaque background.svg 1024 580 png/EmptyBackground.png '#eef1f4'
 # The 151 x 541 label shows the picture as large as fits with its proportions kept: 113 x 541.
-jpg control_module.svg 113 541 png/Kaldeno_knob_numbers.jpg '#11161c'
+twice jpg control_module.svg 113 541 png/Kaldeno_knob_numbers.jpg '#11161c'
 # The main window's 211 x 41 label; the About dialog's is a little smaller.
-png logo.svg 211 41 png/logo.png
+twice png logo.svg 211 41 png/logo.png
 # The connection picture's 32 x 32 label.
-png plug_unplugged.svg 32 32 png/image002.png
-png plug_plugged.svg 32 32 png/image004.png
-# Trays draw their icons at 16 to 24 pixels; twice that serves a high-density screen.
+twice png plug_unplugged.svg 32 32 png/image002.png
+twice png plug_plugged.svg 32 32 png/image004.png
+# Trays draw their icons at 16 to 24 pixels; twice that serves a high-density screen, so the tray
+# icons have no twins. Nor has the settings picture, shown at 44 x 44 pixels at most.
 png tray_offline.svg 48 48 png/kaldeno_offline.png
 png tray_online.svg 48 48 png/kaldeno_online.png
-png channel_switch_off.svg 31 31 png/Switches/no_effect/31x31/image001.png
-png channel_switch_lit.svg 31 31 png/Switches/no_effect/31x31/image006a.png
-png fader_start_off.svg 23 54 png/faderstart_klein_6.png
-png fader_start_lit.svg 23 54 png/faderstart_klein_6a.png
+twice png channel_switch_off.svg 31 31 png/Switches/no_effect/31x31/image001.png
+twice png channel_switch_lit.svg 31 31 png/Switches/no_effect/31x31/image006a.png
+twice png fader_start_off.svg 23 54 png/faderstart_klein_6.png
+twice png fader_start_lit.svg 23 54 png/faderstart_klein_6a.png
 png settings.svg 512 512 png/settings.png
 
 # The desktop icon theme's copies of the application icon, installed by the package, from the

@@ -3,16 +3,29 @@
 # Refreshes docs/mainwindow.png, the README's picture of the main window, from the real
 # program: Keyweave runs on a virtual X display with a tray host, with a demo preset and the
 # shipped plugins; a click on its tray icon opens the window, which is then captured.
+#   screenshot.sh [OUTPUT]     OUTPUT defaults to docs/mainwindow.png
+# The picture is taken at the scale factor of QT_SCALE_FACTOR, if set (QT_SCALE_FACTOR=2 shows the
+# window as on a high-density screen); the README's picture is taken at scale 1.
 set -euo pipefail
+# OUTPUT is taken from the folder the script was started in.
+output=$(realpath -m -- "${1:-$(dirname "$0")/../docs/mainwindow.png}")
 cd "$(dirname "$0")/.."
 root=$PWD
 
 mapfile -t packages < <(grep -v '^\s*\(#\|$\)' scripts/build-deps.txt)
 bash scripts/ensure-packages.sh "${packages[@]}" trayer xdotool imagemagick
 
-# On an X server of its own, whatever display this was started from.
+# On an X server of its own, whatever display this was started from, with a screen that holds the
+# whole window at the scale factor asked for.
 if [ -z "${KEYWEAVE_OWN_XSERVER:-}" ]; then
-    exec bash scripts/with-xvfb.sh bash "$0" "$@"
+    scale=${QT_SCALE_FACTOR:-1}
+    if ! awk -v s="$scale" 'BEGIN { exit !(s + 0 > 0) }'; then
+        echo "error: QT_SCALE_FACTOR=$scale is not a positive number" >&2
+        exit 2
+    fi
+    KEYWEAVE_XVFB_SCREEN=$(awk -v s="$scale" 'BEGIN { if (s < 1) s = 1; printf "%dx%dx24", 1280 * s, 1024 * s }')
+    export KEYWEAVE_XVFB_SCREEN
+    exec bash scripts/with-xvfb.sh bash "$root/scripts/screenshot.sh" "$output"
 fi
 
 # KEYWEAVE_BIN names an already built program; otherwise build/keyweave is built.
@@ -72,5 +85,5 @@ if [ -z "$window" ]; then
     exit 1
 fi
 sleep 1
-import -window "$window" docs/mainwindow.png
-echo "Wrote docs/mainwindow.png"
+import -window "$window" "$output"
+echo "Wrote $output"

@@ -7,6 +7,7 @@
 # connections, so the program never reaches a server that was running before, and runs side by
 # side (two build trees, ctest -j) never share one. The program finds the server in DISPLAY, and
 # again in KEYWEAVE_OWN_XSERVER, by which the X tests make sure they were started this way.
+# KEYWEAVE_XVFB_SCREEN sets the screen's size and depth (default 1280x1024x24).
 #
 # Ctrl+C goes to the whole foreground process group; were the server in it, it could die before
 # the program, which would then lose its display on the way out ("X I/O error") instead of ending
@@ -40,7 +41,7 @@ if command -v setpriv >/dev/null 2>&1; then
     on_parent_death=(setpriv --pdeathsig TERM)
 fi
 mkfifo "$work/display"
-setsid "${on_parent_death[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+setsid "${on_parent_death[@]}" Xvfb -displayfd 3 -screen 0 "${KEYWEAVE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 

@@ -88,6 +88,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The windows are laid out in fixed pixels: on a high-density screen they are scaled as a
+    // whole, and their pictures are drawn from the "@2x" files beside the plain ones. Both must be
+    // set before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     Application::setIdentity();
     // Read again without the options Qt has taken for itself (-platform, -display, -session, ...).

@@ -23,6 +23,8 @@ private slots:
     void iconsHoldEverySize();
     void ledImagesAreSmallValidSvg_data();
     void ledImagesAreSmallValidSvg();
+    void twinIsThePictureAtTwiceTheSize_data();
+    void twinIsThePictureAtTwiceTheSize();
     void nothingShippedBeyondTheNamedPaths();
     void trayIconsDifferAtTraySize();
     void controlModuleSwitchesSitUnderTheirButtons();
@@ -57,6 +59,36 @@ const Picture kPictures[] = {
     {":/resources/png/settings.png", {512, 512}},
 };
 
+// The pictures of the windows have twins at twice the size, "name@2x.png" beside "name.png", which
+// Qt draws instead on a screen of scale factor 2. The tray icons and the settings picture are
+// already large enough for such a screen.
+const char* const kTwinned[] = {
+    ":/resources/png/EmptyBackground.png",
+    ":/resources/png/Kaldeno_knob_numbers.jpg",
+    ":/resources/png/logo.png",
+    ":/resources/png/image002.png",
+    ":/resources/png/image004.png",
+    ":/resources/png/Switches/no_effect/31x31/image001.png",
+    ":/resources/png/Switches/no_effect/31x31/image006a.png",
+    ":/resources/png/faderstart_klein_6.png",
+    ":/resources/png/faderstart_klein_6a.png",
+};
+
+QString twinOf(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+}
+
+QSize sizeOf(const QString& path)
+{
+    for (const Picture& picture : kPictures) {
+        if (path == QLatin1String(picture.path))
+            return picture.size;
+    }
+    return QSize();
+}
+
 // Top left corners of the 21 x 21 switch buttons and the encoder dial in the main window's
 // central widget; the control module picture label sits at 10,10.
 const QPoint kSwitchButtons[24] = {{56, 182}, {92, 182}, {56, 210},  {92, 210}, {56, 237}, {92, 237},
@@ -84,6 +116,10 @@ void tst_Resources::pictureHasItsSize_data()
     QTest::addColumn<QSize>("size");
     for (const Picture& picture : kPictures) {
         QTest::newRow(picture.path) << QString(picture.path) << picture.size;
+    }
+    for (const char* path : kTwinned) {
+        const QString twin = twinOf(path);
+        QTest::newRow(qPrintable(twin)) << twin << sizeOf(path) * 2;
     }
 }
 
@@ -150,11 +186,46 @@ void tst_Resources::ledImagesAreSmallValidSvg()
     QCOMPARE(renderer.defaultSize(), QSize(50, 50));
 }
 
+void tst_Resources::twinIsThePictureAtTwiceTheSize_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char* path : kTwinned) {
+        QTest::newRow(path) << QString(path);
+    }
+}
+
+// Drawn from the same drawing: the twin, halved, is the plain picture but for smoothing.
+void tst_Resources::twinIsThePictureAtTwiceTheSize()
+{
+    QFETCH(QString, path);
+
+    const QImage plain = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    const QImage halved = QImage(twinOf(path))
+                              .scaled(plain.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!plain.isNull());
+    QCOMPARE(halved.size(), plain.size());
+    qint64 difference = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QColor a = plain.pixelColor(x, y);
+            const QColor b = halved.pixelColor(x, y);
+            difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) +
+                          qAbs(a.alpha() - b.alpha());
+        }
+    }
+    const double perPixel = double(difference) / (plain.width() * plain.height());
+    QVERIFY2(perPixel < 24, qPrintable(QString("mean difference %1").arg(perPixel)));
+}
+
 void tst_Resources::nothingShippedBeyondTheNamedPaths()
 {
     QSet<QString> expected(kIcons.begin(), kIcons.end());
     for (const Picture& picture : kPictures) {
         expected.insert(picture.path);
+    }
+    for (const char* path : kTwinned) {
+        expected.insert(twinOf(path));
     }
     for (const QString& colour : kLedColours) {
         expected.insert(QString(":/resources/led/circle_%1.svg").arg(colour));
