@@ -12,7 +12,7 @@ the machine is shared and noisy.
 
 Keyweave runs as installed for a user: its own settings and runtime folders, the shipped
 plugins in its working directory, no console attached and no auto-connect.
-Needs: Xvfb, trayer, xdotool (scripts/build-deps.txt and the screenshot script install them).
+Needs: Xvfb, trayer, xdotool (the screenshot script installs them).
 """
 
 import argparse
