@@ -520,22 +520,22 @@ void MainWindow::changeWindowTitle(QString filename)
 
 void MainWindow::kaldeno_switch_pressed(int n)
 {
-    keystroke_source_pressed(n - 1);
+    keystroke_source_pressed(ControlSources::databaseIndex(n));
 }
 
 void MainWindow::kaldeno_switch_released(int n)
 {
-    keystroke_source_released(n - 1);
+    keystroke_source_released(ControlSources::databaseIndex(n));
 }
 
 void MainWindow::kaldeno_encoder_increment()
 {
-    keystroke_source_pressed(ControlSources::kEncoderIncrement - 1);
+    keystroke_source_pressed(ControlSources::databaseIndex(ControlSources::kEncoderIncrement));
 }
 
 void MainWindow::kaldeno_encoder_decrement()
 {
-    keystroke_source_pressed(ControlSources::kEncoderDecrement - 1);
+    keystroke_source_pressed(ControlSources::databaseIndex(ControlSources::kEncoderDecrement));
 }
 
 void MainWindow::kaldeno_led_event(led_st* /*led*/) {}
@@ -596,9 +596,9 @@ void MainWindow::resetUsbButtons()
 void MainWindow::usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed)
 {
     if (pressed)
-        keystroke_source_pressed(n - 1);
+        keystroke_source_pressed(ControlSources::databaseIndex(n));
     else
-        keystroke_source_released(n - 1);
+        keystroke_source_released(ControlSources::databaseIndex(n));
     if (ControlSources::isUsbSource(n) && ControlSources::usbControl(n) == kind)
         setUsbButtonActive(n, pressed);
 }

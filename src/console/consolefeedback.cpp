@@ -3,6 +3,7 @@
 
 #include "console/kaldenocommunication.h"
 #include "mapping/cdatabase.h"
+#include "mapping/controlsources.h"
 #include "mapping/keystrokeoutput.h"
 #include "platform/heldkeytracker.h"
 
@@ -38,7 +39,7 @@ void ConsoleFeedback::releaseHeldKeys()
 
 KaldenoCodec::LedColor ConsoleFeedback::switchLedColor(int switchNumber) const
 {
-    const int index = switchNumber - 1;
+    const int index = ControlSources::databaseIndex(switchNumber);
     return KaldenoCodec::switchLedColor(database->pressedAction(index).hasKey(),
                                         database->releasedAction(index).hasKey());
 }

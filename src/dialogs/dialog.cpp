@@ -3,25 +3,13 @@
 #include "ui_dialog.h"
 
 #include "mapping/cdatabase.h"
+#include "mapping/controlsources.h"
 #include "plugins/pluginreader.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
-
-namespace {
-
-// Sources without a release: the encoder's two steps.
-constexpr int kEncoderIncrementIndex = 25;
-constexpr int kEncoderDecrementIndex = 26;
-
-bool isEntryIndex(int databaseindex)
-{
-    return databaseindex >= 0 && databaseindex < CDatabase::kEntryCount;
-}
-
-} // namespace
 
 Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, PluginFile* plugin, bool pluginSelected)
     : QDialog(parent)
@@ -37,7 +25,7 @@ Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, P
         const QSignalBlocker blockSource(ui->comboBox_source);
         for (int i = 0; i < CDatabase::kEntryCount; ++i)
             ui->comboBox_source->addItem(database->sourceName(i));
-        ui->comboBox_source->setCurrentIndex(isEntryIndex(databaseindex) ? databaseindex : 0);
+        ui->comboBox_source->setCurrentIndex(ControlSources::isEntryIndex(databaseindex) ? databaseindex : 0);
     }
 
     const QList<QComboBox*> keySelectors{ui->comboBox_SrcPressKey1, ui->comboBox_SrcPressKey2,
@@ -66,7 +54,7 @@ Dialog::~Dialog() = default;
 
 void Dialog::on_comboBox_source_currentIndexChanged(int index)
 {
-    if (!isEntryIndex(index))
+    if (!ControlSources::isEntryIndex(index))
         return;
 
     // Taking over the empty item may clear an action first; the stored values below win.
@@ -76,13 +64,13 @@ void Dialog::on_comboBox_source_currentIndexChanged(int index)
     showAction(pressedWidgets(), database->pressedAction(index), database->pressedDescription(index));
     showAction(releasedWidgets(), database->releasedAction(index), database->releasedDescription(index));
 
-    ui->groupBox_released->setVisible(index != kEncoderIncrementIndex && index != kEncoderDecrementIndex);
+    ui->groupBox_released->setVisible(ControlSources::hasReleasedAction(ControlSources::sourceForIndex(index)));
 }
 
 void Dialog::on_pushButton_apply_clicked()
 {
     const int s = ui->comboBox_source->currentIndex();
-    if (!isEntryIndex(s))
+    if (!ControlSources::isEntryIndex(s))
         return;
 
     // Every field is written, also those of a hidden released action: they still hold the

@@ -47,7 +47,7 @@ LearnDialog::LearnDialog(QWidget* parent, kaldenocommunication* link, CDatabase*
     ui->label_controlsignal->setText(QLatin1Char('<') + controlName(database, source) + QLatin1Char('>'));
 
     // The encoder's steps have only a pressed action.
-    const bool singleEvent = source == ControlSources::kEncoderIncrement || source == ControlSources::kEncoderDecrement;
+    const bool singleEvent = ControlSources::isEncoderStep(source);
     if (singleEvent)
         ui->radioButton_pressed->setChecked(true);
     ui->radioButton_pressed->setEnabled(!singleEvent);

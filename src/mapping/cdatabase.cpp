@@ -1,6 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mapping/cdatabase.h"
 
+namespace {
+
+// The order setters take a bool; the action setters take any order and store it the same way.
+KeyOrder storedOrder(bool releasePress)
+{
+    return releasePress ? ReleasePress : PressRelease;
+}
+
+} // namespace
+
 CDatabase::CDatabase(QObject* parent)
     : QObject(parent)
     , Ckeycodes()
@@ -13,160 +23,144 @@ CDatabase::CDatabase(QObject* parent)
 
 QString CDatabase::sourceName(int databaseindex) const
 {
-    return isEntry(databaseindex) ? entries[databaseindex].sourceName : QString();
+    return valueOf(&MappingEntry::sourceName, databaseindex);
 }
 
 int CDatabase::pressedKey1(int databaseindex) const
 {
-    return isEntry(databaseindex) ? entries[databaseindex].pressedKey1 : 0;
+    return pressedAction(databaseindex).key1;
 }
 
 int CDatabase::pressedKey2(int databaseindex) const
 {
-    return isEntry(databaseindex) ? entries[databaseindex].pressedKey2 : 0;
+    return pressedAction(databaseindex).key2;
 }
 
 int CDatabase::pressedKey3(int databaseindex) const
 {
-    return isEntry(databaseindex) ? entries[databaseindex].pressedKey3 : 0;
+    return pressedAction(databaseindex).key3;
 }
 
 int CDatabase::pressedOrder(int databaseindex) const
 {
-    return isEntry(databaseindex) ? entries[databaseindex].pressedOrder : 0;
+    return pressedAction(databaseindex).order;
 }
 
 QString CDatabase::pressedDescription(int databaseindex) const
 {
-    return isEntry(databaseindex) ? entries[databaseindex].pressedDescription : QString();
-}
-
-int CDatabase::releasedKey1(int databaseindex) const
-{
-    return isEntry(databaseindex) ? entries[databaseindex].releasedKey1 : 0;
-}
-
-int CDatabase::releasedKey2(int databaseindex) const
-{
-    return isEntry(databaseindex) ? entries[databaseindex].releasedKey2 : 0;
-}
-
-int CDatabase::releasedKey3(int databaseindex) const
-{
-    return isEntry(databaseindex) ? entries[databaseindex].releasedKey3 : 0;
-}
-
-int CDatabase::releasedOrder(int databaseindex) const
-{
-    return isEntry(databaseindex) ? entries[databaseindex].releasedOrder : 0;
-}
-
-QString CDatabase::releasedDescription(int databaseindex) const
-{
-    return isEntry(databaseindex) ? entries[databaseindex].releasedDescription : QString();
-}
-
-MappingEntry CDatabase::entry(int databaseindex) const
-{
-    return isEntry(databaseindex) ? entries[databaseindex] : MappingEntry();
+    return valueOf(&MappingEntry::pressedDescription, databaseindex);
 }
 
 KeyAction CDatabase::pressedAction(int databaseindex) const
 {
-    if (!isEntry(databaseindex))
-        return KeyAction();
-    const MappingEntry& e = entries[databaseindex];
-    return {e.pressedKey1, e.pressedKey2, e.pressedKey3, static_cast<KeyOrder>(e.pressedOrder)};
+    return valueOf(&MappingEntry::pressed, databaseindex);
+}
+
+int CDatabase::releasedKey1(int databaseindex) const
+{
+    return releasedAction(databaseindex).key1;
+}
+
+int CDatabase::releasedKey2(int databaseindex) const
+{
+    return releasedAction(databaseindex).key2;
+}
+
+int CDatabase::releasedKey3(int databaseindex) const
+{
+    return releasedAction(databaseindex).key3;
+}
+
+int CDatabase::releasedOrder(int databaseindex) const
+{
+    return releasedAction(databaseindex).order;
+}
+
+QString CDatabase::releasedDescription(int databaseindex) const
+{
+    return valueOf(&MappingEntry::releasedDescription, databaseindex);
 }
 
 KeyAction CDatabase::releasedAction(int databaseindex) const
 {
-    if (!isEntry(databaseindex))
-        return KeyAction();
-    const MappingEntry& e = entries[databaseindex];
-    return {e.releasedKey1, e.releasedKey2, e.releasedKey3, static_cast<KeyOrder>(e.releasedOrder)};
+    return valueOf(&MappingEntry::released, databaseindex);
+}
+
+MappingEntry CDatabase::entry(int databaseindex) const
+{
+    return ControlSources::isEntryIndex(databaseindex) ? entries[databaseindex] : MappingEntry();
 }
 
 void CDatabase::setPressedKey1(int key, int databaseindex)
 {
-    if (isEntry(databaseindex))
-        entries[databaseindex].pressedKey1 = key;
+    if (KeyAction* action = fieldToChange(&MappingEntry::pressed, databaseindex))
+        action->key1 = key;
 }
 
 void CDatabase::setPressedKey2(int key, int databaseindex)
 {
-    if (isEntry(databaseindex))
-        entries[databaseindex].pressedKey2 = key;
+    if (KeyAction* action = fieldToChange(&MappingEntry::pressed, databaseindex))
+        action->key2 = key;
 }
 
 void CDatabase::setPressedKey3(int key, int databaseindex)
 {
-    if (isEntry(databaseindex))
-        entries[databaseindex].pressedKey3 = key;
+    if (KeyAction* action = fieldToChange(&MappingEntry::pressed, databaseindex))
+        action->key3 = key;
 }
 
 void CDatabase::setPressedOrder(bool order, int databaseindex)
 {
-    if (isEntry(databaseindex))
-        entries[databaseindex].pressedOrder = order ? ReleasePress : PressRelease;
+    if (KeyAction* action = fieldToChange(&MappingEntry::pressed, databaseindex))
+        action->order = storedOrder(order);
 }
 
 void CDatabase::setPressedDescription(const QString& description, int databaseindex)
 {
-    if (isEntry(databaseindex))
-        entries[databaseindex].pressedDescription = description;
-}
-
-void CDatabase::setReleasedKey1(int key, int databaseindex)
-{
-    if (isEntry(databaseindex))
-        entries[databaseindex].releasedKey1 = key;
-}
-
-void CDatabase::setReleasedKey2(int key, int databaseindex)
-{
-    if (isEntry(databaseindex))
-        entries[databaseindex].releasedKey2 = key;
-}
-
-void CDatabase::setReleasedKey3(int key, int databaseindex)
-{
-    if (isEntry(databaseindex))
-        entries[databaseindex].releasedKey3 = key;
-}
-
-void CDatabase::setReleasedOrder(bool order, int databaseindex)
-{
-    if (isEntry(databaseindex))
-        entries[databaseindex].releasedOrder = order ? ReleasePress : PressRelease;
-}
-
-void CDatabase::setReleasedDescription(const QString& description, int databaseindex)
-{
-    if (isEntry(databaseindex))
-        entries[databaseindex].releasedDescription = description;
+    if (QString* text = fieldToChange(&MappingEntry::pressedDescription, databaseindex))
+        *text = description;
 }
 
 void CDatabase::setPressedAction(const KeyAction& action, int databaseindex)
 {
-    if (!isEntry(databaseindex))
-        return;
-    MappingEntry& e = entries[databaseindex];
-    e.pressedKey1 = action.key1;
-    e.pressedKey2 = action.key2;
-    e.pressedKey3 = action.key3;
-    setPressedOrder(action.order != PressRelease, databaseindex);
+    if (KeyAction* stored = fieldToChange(&MappingEntry::pressed, databaseindex))
+        *stored = {action.key1, action.key2, action.key3, storedOrder(action.order != PressRelease)};
+}
+
+void CDatabase::setReleasedKey1(int key, int databaseindex)
+{
+    if (KeyAction* action = fieldToChange(&MappingEntry::released, databaseindex))
+        action->key1 = key;
+}
+
+void CDatabase::setReleasedKey2(int key, int databaseindex)
+{
+    if (KeyAction* action = fieldToChange(&MappingEntry::released, databaseindex))
+        action->key2 = key;
+}
+
+void CDatabase::setReleasedKey3(int key, int databaseindex)
+{
+    if (KeyAction* action = fieldToChange(&MappingEntry::released, databaseindex))
+        action->key3 = key;
+}
+
+void CDatabase::setReleasedOrder(bool order, int databaseindex)
+{
+    if (KeyAction* action = fieldToChange(&MappingEntry::released, databaseindex))
+        action->order = storedOrder(order);
+}
+
+void CDatabase::setReleasedDescription(const QString& description, int databaseindex)
+{
+    if (QString* text = fieldToChange(&MappingEntry::releasedDescription, databaseindex))
+        *text = description;
 }
 
 void CDatabase::setReleasedAction(const KeyAction& action, int databaseindex)
 {
-    if (!isEntry(databaseindex))
-        return;
-    MappingEntry& e = entries[databaseindex];
-    e.releasedKey1 = action.key1;
-    e.releasedKey2 = action.key2;
-    e.releasedKey3 = action.key3;
-    setReleasedOrder(action.order != PressRelease, databaseindex);
+    if (KeyAction* stored = fieldToChange(&MappingEntry::released, databaseindex))
+        *stored = {action.key1, action.key2, action.key3, storedOrder(action.order != PressRelease)};
 }
 
 void CDatabase::setModified(bool value)

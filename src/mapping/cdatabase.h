@@ -68,7 +68,19 @@ signals:
     void updateView();
 
 private:
-    static bool isEntry(int databaseindex) { return databaseindex >= 0 && databaseindex < kEntryCount; }
+    // A field of entry `databaseindex`: its value, or the empty value where there is no entry;
+    // for a change, the field itself, or null where there is no entry. Every reader and writer
+    // goes through these, so the entry range is checked in one place.
+    template<typename T>
+    T valueOf(T MappingEntry::*field, int databaseindex) const
+    {
+        return ControlSources::isEntryIndex(databaseindex) ? entries[databaseindex].*field : T();
+    }
+    template<typename T>
+    T* fieldToChange(T MappingEntry::*field, int databaseindex)
+    {
+        return ControlSources::isEntryIndex(databaseindex) ? &(entries[databaseindex].*field) : nullptr;
+    }
 
     MappingEntry entries[kEntryCount];
     bool modified = false;

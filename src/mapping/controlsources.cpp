@@ -27,12 +27,18 @@ int databaseIndex(int source)
 
 int sourceForIndex(int databaseindex)
 {
-    return isValid(databaseindex + 1) ? databaseindex + 1 : 0;
+    // Compared before adding, so that no index overflows.
+    return databaseindex >= 0 && databaseindex < kSourceCount ? databaseindex + 1 : 0;
 }
 
 bool hasEntry(int source)
 {
     return source >= 1 && source <= kEntryCount;
+}
+
+bool isEntryIndex(int databaseindex)
+{
+    return databaseindex >= 0 && databaseindex < kEntryCount;
 }
 
 QString entryName(int source)
@@ -80,9 +86,14 @@ QString releasedCaption(int source)
     return QString();
 }
 
+bool isEncoderStep(int source)
+{
+    return source == kEncoderIncrement || source == kEncoderDecrement;
+}
+
 bool hasReleasedAction(int source)
 {
-    return isValid(source) && source != kEncoderIncrement && source != kEncoderDecrement;
+    return isValid(source) && !isEncoderStep(source);
 }
 
 int usbSource(int channel, UsbControl control)

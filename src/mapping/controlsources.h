@@ -36,6 +36,8 @@ int databaseIndex(int source);
 int sourceForIndex(int databaseindex);
 // True for the sources that have a mapping database entry (1..27).
 bool hasEntry(int source);
+// True for the database indexes of those entries (0..26).
+bool isEntryIndex(int databaseindex);
 // "Switch 1".."Switch 24", "Encoder Switch", "Encoder Increment", "Encoder Decrement"; the empty
 // text for sources without an entry.
 QString entryName(int source);
@@ -44,7 +46,9 @@ QString pressedCaption(int source);
 // "Switch 5 (R)", "USB1 CUE (R)", ...; empty for the encoder steps, which have no release, and
 // for invalid sources.
 QString releasedCaption(int source);
-// False for the encoder steps (single events) and for invalid sources.
+// True for the encoder's steps (26, 27): single events, which have no release.
+bool isEncoderStep(int source);
+// False for the encoder steps and for invalid sources.
 bool hasReleasedAction(int source);
 // Source number of a USB channel's control: 28 + 3 * (channel - 1) + control; 0 for a channel
 // outside 1..4.

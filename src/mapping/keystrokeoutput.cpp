@@ -2,6 +2,7 @@
 #include "mapping/keystrokeoutput.h"
 
 #include "mapping/cdatabase.h"
+#include "mapping/controlsources.h"
 #include "platform/keyinjector.h"
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 void sendSourceAction(const CDatabase& database, int databaseindex, SourceAction action, KeyInjector& injector)
 {
-    if (databaseindex < 0 || databaseindex >= CDatabase::kEntryCount)
+    if (!ControlSources::isEntryIndex(databaseindex))
         return;
 
     const KeyAction keys = action == SourceAction::Pressed ? database.pressedAction(databaseindex)

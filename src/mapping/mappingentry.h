@@ -36,18 +36,22 @@ inline bool operator!=(const KeyAction& a, const KeyAction& b)
 }
 
 // One control source's mapping: a pressed and a released action, each of up to three keys (key
-// table indexes, 0 = no key), a KeyOrder and a description.
+// table indexes, 0 = no key) and a KeyOrder, and a description for each. The per-field readers
+// give an action's keys and order as the mapping database and preset lines number them.
 struct MappingEntry
 {
     QString sourceName;
-    qint32 pressedKey1 = 0;
-    qint32 pressedKey2 = 0;
-    qint32 pressedKey3 = 0;
-    qint32 pressedOrder = PressRelease;
+    KeyAction pressed;
     QString pressedDescription;
-    qint32 releasedKey1 = 0;
-    qint32 releasedKey2 = 0;
-    qint32 releasedKey3 = 0;
-    qint32 releasedOrder = PressRelease;
+    KeyAction released;
     QString releasedDescription;
+
+    int pressedKey1() const { return pressed.key1; }
+    int pressedKey2() const { return pressed.key2; }
+    int pressedKey3() const { return pressed.key3; }
+    int pressedOrder() const { return pressed.order; }
+    int releasedKey1() const { return released.key1; }
+    int releasedKey2() const { return released.key2; }
+    int releasedKey3() const { return released.key3; }
+    int releasedOrder() const { return released.order; }
 };

@@ -3,8 +3,9 @@
 #include "fakehidapi.h"
 #include "learnconsole.h"
 #include "mapping/cdatabase.h"
+#include "mapping/controlsources.h"
 #include "modaldialogs.h"
-#include "pluginfixtures.h"
+#include "presetbytes.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -18,27 +19,8 @@
 
 namespace {
 
+using PresetBytes::snapshot;
 using Reports = QVector<QByteArray>;
-
-// Every field of every entry, to show that nothing was written anywhere.
-QStringList snapshot(const CDatabase& db)
-{
-    QStringList fields;
-    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
-        fields << QStringLiteral("%1 %2 %3 %4 %5 | %6 %7 %8 %9 %10")
-                      .arg(db.pressedKey1(i))
-                      .arg(db.pressedKey2(i))
-                      .arg(db.pressedKey3(i))
-                      .arg(db.pressedOrder(i))
-                      .arg(db.pressedDescription(i))
-                      .arg(db.releasedKey1(i))
-                      .arg(db.releasedKey2(i))
-                      .arg(db.releasedKey3(i))
-                      .arg(db.releasedOrder(i))
-                      .arg(db.releasedDescription(i));
-    }
-    return fields;
-}
 
 void fillDatabase(CDatabase& db)
 {
@@ -71,21 +53,19 @@ private slots:
     void closingWithoutOkRefreshesOnce();
 
 private:
-    PluginFixture fixture;
-    std::unique_ptr<LearnConsole> console;
+    std::unique_ptr<LearnSetUp> setUp;
 };
 
 void TestLearnDialog::init()
 {
-    QVERIFY(fixture.loaded);
-    console = std::make_unique<LearnConsole>();
-    QVERIFY(console->started);
+    setUp = std::make_unique<LearnSetUp>();
+    QVERIFY2(setUp->problem().isEmpty(), qPrintable(setUp->problem()));
 }
 
 void TestLearnDialog::cleanup()
 {
     ModalDialogs::cancelPending();
-    console.reset();
+    setUp.reset();
 }
 
 void TestLearnDialog::showsFunctionAndControl_data()
@@ -133,7 +113,7 @@ void TestLearnDialog::showsFunctionAndControl()
     CDatabase db;
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, QStringLiteral("Play next"), source);
+    LearnDialog d(nullptr, setUp->link(), &db, setUp->plugin(), QStringLiteral("Play next"), source);
     QCOMPARE(d.windowTitle(), QStringLiteral("Dialog"));
     QCOMPARE(d.findChild<QGroupBox*>(QStringLiteral("groupBox_2"))->title(), QStringLiteral("Playout function:"));
     QCOMPARE(d.findChild<QGroupBox*>(QStringLiteral("groupBox"))->title(), QStringLiteral("Function controlled by:"));
@@ -171,7 +151,7 @@ void TestLearnDialog::choosingActionBlinksInItsColour()
     QFETCH(int, source);
     QFETCH(Reports, leds);
     CDatabase db;
-    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, QStringLiteral("Stop"), source);
+    LearnDialog d(nullptr, setUp->link(), &db, setUp->plugin(), QStringLiteral("Stop"), source);
     FakeHidApi::clearWrittenReports();
 
     d.findChild<QRadioButton*>(QStringLiteral("radioButton_released"))->click();
@@ -206,7 +186,7 @@ void TestLearnDialog::okStoresFunctionKeys()
     db.setModified(false);
     CDatabase expected;
     fillDatabase(expected);
-    const int index = source - 1;
+    const int index = ControlSources::databaseIndex(source);
     const KeyAction learned{keys[0], keys[1], keys[2], PressRelease};
     if (releasedAction) {
         expected.setReleasedAction(learned, index);
@@ -217,7 +197,7 @@ void TestLearnDialog::okStoresFunctionKeys()
     }
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, function, source);
+    LearnDialog d(nullptr, setUp->link(), &db, setUp->plugin(), function, source);
     auto answer = ModalDialogs::answerNextModal([releasedAction](QWidget* w) {
         if (releasedAction)
             w->findChild<QRadioButton*>(QStringLiteral("radioButton_released"))->click();
@@ -251,7 +231,7 @@ void TestLearnDialog::okWithUnknownFunctionStoresNothing()
     const QStringList before = snapshot(db);
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, function, 5);
+    LearnDialog d(nullptr, setUp->link(), &db, setUp->plugin(), function, 5);
     auto answer = ModalDialogs::answerNextModal(
         [](QWidget* w) { w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); });
     QCOMPARE(d.exec(), int(QDialog::Accepted));
@@ -286,7 +266,7 @@ void TestLearnDialog::closingWithoutOkRefreshesOnce()
     const QStringList before = snapshot(db);
     QSignalSpy updates(&db, &CDatabase::updateView);
 
-    LearnDialog d(nullptr, &console->link, &db, &fixture.plugin, QStringLiteral("Play next"), source);
+    LearnDialog d(nullptr, setUp->link(), &db, setUp->plugin(), QStringLiteral("Play next"), source);
     auto answer = ModalDialogs::answerNextModal([way](QWidget* w) {
         if (way == QLatin1String("cancel"))
             w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();

@@ -213,15 +213,14 @@ void TestLearner::nonStopKeyIsNotLearned()
 // confirmation's OK stores the function and the learner ends accepted.
 void TestLearner::learnsSwitchFromConsoleReport()
 {
-    QVERIFY(fixture.loaded);
-    LearnConsole console;
-    QVERIFY(console.started);
+    LearnSetUp setUp;
+    QVERIFY2(setUp.problem().isEmpty(), qPrintable(setUp.problem()));
     CDatabase db;
     db.setPressedOrder(true, 4);
     db.setReleasedKey1(9, 4);
     db.setModified(false);
 
-    learner l(nullptr, &console.link, &db, &fixture.plugin, QStringLiteral("Play next"));
+    learner l(nullptr, setUp.link(), &db, setUp.plugin(), QStringLiteral("Play next"));
     auto waiting = ModalDialogs::answerNextModal([](QWidget*) {
         // Switch 5 goes down: bit 4 of byte 2 of a switch change message.
         FakeHidApi::queueInputReport({0x08, 0xC5, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00});
@@ -245,7 +244,7 @@ void TestLearner::learnsSwitchFromConsoleReport()
     QCOMPARE(db.pressedDescription(4), QStringLiteral("Play next"));
     QCOMPARE(db.releasedKey1(4), 9);
     QVERIFY(db.isModified());
-    console.link.stop();
+    setUp.link()->stop();
 }
 
 QTEST_MAIN(TestLearner)

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVector>
 
 #include <climits>
 
@@ -91,8 +92,14 @@ void TestCDatabase::writersStoreEachFieldOfItsOwnEntry()
         QVERIFY2(entryIsFilled(db, i), qPrintable(QString::number(i)));
     const MappingEntry e = db.entry(7);
     QCOMPARE(e.sourceName, QStringLiteral("Switch 8"));
-    QCOMPARE(e.pressedKey3, 10);
+    QCOMPARE(e.pressedKey3(), 10);
     QCOMPARE(e.releasedDescription, QStringLiteral("release 7"));
+    // The entry's own readers give each field of its two actions.
+    const QVector<int> fields{e.pressedKey1(),  e.pressedKey2(),  e.pressedKey3(),  e.pressedOrder(),
+                              e.releasedKey1(), e.releasedKey2(), e.releasedKey3(), e.releasedOrder()};
+    QCOMPARE(fields, (QVector<int>{8, 9, 10, 1, 11, 12, 13, 1}));
+    QCOMPARE(e.pressed, db.pressedAction(7));
+    QCOMPARE(e.released, db.releasedAction(7));
 }
 
 void TestCDatabase::writersEmitNothing()

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <climits>
+
 Q_DECLARE_METATYPE(ControlSources::UsbControl)
 
 class TestControlSources : public QObject
@@ -90,10 +92,13 @@ void TestControlSources::source()
     QCOMPARE(ControlSources::isValid(source), index >= 0);
     QCOMPARE(ControlSources::databaseIndex(source), index);
     QCOMPARE(ControlSources::hasEntry(source), hasEntry);
+    QCOMPARE(ControlSources::isEntryIndex(index), hasEntry);
     QCOMPARE(ControlSources::entryName(source), entryName);
     QCOMPARE(ControlSources::pressedCaption(source), pressed);
     QCOMPARE(ControlSources::releasedCaption(source), released);
     QCOMPARE(ControlSources::hasReleasedAction(source), hasReleased);
+    // The entries without a release are the encoder's steps, and no other source is one.
+    QCOMPARE(ControlSources::isEncoderStep(source), hasEntry && !hasReleased);
     // The switches are exactly the sources named "Switch n".
     QCOMPARE(ControlSources::isSwitch(source), entryName.startsWith(QLatin1String("Switch ")));
 }
@@ -125,6 +130,10 @@ void TestControlSources::indexRoundTrip()
         QCOMPARE(ControlSources::sourceForIndex(ControlSources::databaseIndex(source)), source);
     QCOMPARE(ControlSources::sourceForIndex(-1), 0);
     QCOMPARE(ControlSources::sourceForIndex(39), 0);
+    QCOMPARE(ControlSources::sourceForIndex(INT_MAX), 0);
+    QCOMPARE(ControlSources::sourceForIndex(INT_MIN), 0);
+    QVERIFY(!ControlSources::isEntryIndex(INT_MAX));
+    QVERIFY(!ControlSources::isEntryIndex(INT_MIN));
 }
 
 QTEST_GUILESS_MAIN(TestControlSources)

@@ -35,17 +35,6 @@ QByteArray mappingOf(const CDatabase& db)
     return PresetFile::toBytes(db);
 }
 
-// Gives every entry distinct contents, so that any change by a load shows.
-void fillDistinct(CDatabase& db)
-{
-    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
-        db.setPressedAction({50 + i, 0, i % 5, i % 2 == 0 ? ReleasePress : PressRelease}, i);
-        db.setPressedDescription(QStringLiteral("before %1").arg(i), i);
-        db.setReleasedAction({0, 60 + i, 0, i % 3 == 0 ? ReleasePress : PressRelease}, i);
-        db.setReleasedDescription(QStringLiteral("after %1").arg(i), i);
-    }
-}
-
 } // namespace
 
 class TestCPreset : public QObject

@@ -33,31 +33,6 @@ QByteArray lineOf(const QByteArray& bytes, int line)
     return bytes.split('\n').at(line).trimmed();
 }
 
-// Every field of every entry, for comparing whole databases.
-QStringList snapshot(const CDatabase& db)
-{
-    QStringList fields;
-    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
-        fields << QString::number(db.pressedKey1(i)) << QString::number(db.pressedKey2(i))
-               << QString::number(db.pressedKey3(i)) << QString::number(db.pressedOrder(i)) << db.pressedDescription(i)
-               << QString::number(db.releasedKey1(i)) << QString::number(db.releasedKey2(i))
-               << QString::number(db.releasedKey3(i)) << QString::number(db.releasedOrder(i))
-               << db.releasedDescription(i) << db.sourceName(i);
-    }
-    return fields;
-}
-
-// Gives every entry distinct contents, so that any change by a load shows.
-void fillDistinct(CDatabase& db)
-{
-    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
-        db.setPressedAction({50 + i, 0, i % 5, i % 2 == 0 ? ReleasePress : PressRelease}, i);
-        db.setPressedDescription(QStringLiteral("before %1").arg(i), i);
-        db.setReleasedAction({0, 60 + i, 0, i % 3 == 0 ? ReleasePress : PressRelease}, i);
-        db.setReleasedDescription(QStringLiteral("after %1").arg(i), i);
-    }
-}
-
 bool hasNoEntries(const PresetFile::Entries& entries)
 {
     return std::none_of(entries.begin(), entries.end(), [](const auto& entry) { return entry.has_value(); });
@@ -403,9 +378,8 @@ void TestPresetFile::laterLineForSameEntryWins()
     QCOMPARE(db.pressedDescription(5), QStringLiteral("line 27"));
     QCOMPARE(db.releasedDescription(5), QString());
     // Only entry 5 changed: the entries that no line names keep what they held.
-    const int fieldsPerEntry = 11;
-    for (int field = 0; field < fieldsPerEntry; ++field)
-        expected[5 * fieldsPerEntry + field] = snapshot(db).at(5 * fieldsPerEntry + field);
+    for (int field = 0; field < kSnapshotFieldsPerEntry; ++field)
+        expected[5 * kSnapshotFieldsPerEntry + field] = snapshot(db).at(5 * kSnapshotFieldsPerEntry + field);
     QCOMPARE(snapshot(db), expected);
 }
 

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
-// Preset files as bytes for the tests: reading and writing them whole, and a numbered mapping
-// whose every entry differs from the others.
+// Preset files as bytes for the tests: reading and writing them whole, mappings whose every entry
+// differs from the others (as preset lines and in a database), and a whole mapping as text to
+// compare.
 namespace PresetBytes {
 
 inline QByteArray readBytes(const QString& path)
@@ -34,6 +36,34 @@ inline QList<QByteArray> numberedLines()
         lines << QByteArray::number(i) + "," + QByteArray::number(i + 1) + ",0,0,0,P" + QByteArray::number(i) +
                      ",0,0,0,0,";
     return lines;
+}
+
+// Gives every entry distinct contents, so that any change by a load shows.
+inline void fillDistinct(CDatabase& db)
+{
+    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
+        db.setPressedAction({50 + i, 0, i % 5, i % 2 == 0 ? ReleasePress : PressRelease}, i);
+        db.setPressedDescription(QStringLiteral("before %1").arg(i), i);
+        db.setReleasedAction({0, 60 + i, 0, i % 3 == 0 ? ReleasePress : PressRelease}, i);
+        db.setReleasedDescription(QStringLiteral("after %1").arg(i), i);
+    }
+}
+
+// Every field of every entry, kSnapshotFieldsPerEntry each, for comparing whole databases or
+// showing that nothing was written anywhere.
+constexpr int kSnapshotFieldsPerEntry = 11;
+
+inline QStringList snapshot(const CDatabase& db)
+{
+    QStringList fields;
+    for (int i = 0; i < CDatabase::kEntryCount; ++i) {
+        fields << QString::number(db.pressedKey1(i)) << QString::number(db.pressedKey2(i))
+               << QString::number(db.pressedKey3(i)) << QString::number(db.pressedOrder(i)) << db.pressedDescription(i)
+               << QString::number(db.releasedKey1(i)) << QString::number(db.releasedKey2(i))
+               << QString::number(db.releasedKey3(i)) << QString::number(db.releasedOrder(i))
+               << db.releasedDescription(i) << db.sourceName(i);
+    }
+    return fields;
 }
 
 inline QByteArray joinLines(const QList<QByteArray>& lines, const QByteArray& lineEnd = "\n")

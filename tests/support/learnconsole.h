@@ -3,8 +3,10 @@
 
 #include "console/kaldenocommunication.h"
 #include "fakehidapi.h"
+#include "pluginfixtures.h"
 
 #include <QByteArray>
+#include <QString>
 
 // The console side of the quick learn tests: a console link started on the hidapi stand-in with a
 // console attached. The reports that starting the link writes are dropped, so what a test reads
@@ -22,6 +24,28 @@ public:
 
     kaldenocommunication link;
     bool started = false;
+};
+
+// What a quick learn test starts from: the plugin it learns from (Studio Player with its key
+// beyond the table) and the started console link. Made per test, as starting the link resets the
+// stand-in.
+class LearnSetUp
+{
+public:
+    // Empty when the set-up is usable, otherwise what went wrong.
+    QString problem() const
+    {
+        if (!fixture.loaded)
+            return QStringLiteral("plugin not loaded: ") + fixture.problem;
+        if (!console.started)
+            return QStringLiteral("console link not started");
+        return QString();
+    }
+    kaldenocommunication* link() { return &console.link; }
+    PluginFile* plugin() { return &fixture.plugin; }
+
+    PluginFixture fixture;
+    LearnConsole console;
 };
 
 // The LED reports that learning sends: all switch LEDs off, and one switch LED blinking between
