@@ -127,30 +127,30 @@ public slots:
     void showAbout();
 
     // The switch buttons on the console picture open the editor at their source.
-    void on_pushButton_control_1_clicked() { openEditor(0); }
-    void on_pushButton_control_2_clicked() { openEditor(1); }
-    void on_pushButton_control_3_clicked() { openEditor(2); }
-    void on_pushButton_control_4_clicked() { openEditor(3); }
-    void on_pushButton_control_5_clicked() { openEditor(4); }
-    void on_pushButton_control_6_clicked() { openEditor(5); }
-    void on_pushButton_control_7_clicked() { openEditor(6); }
-    void on_pushButton_control_8_clicked() { openEditor(7); }
-    void on_pushButton_control_9_clicked() { openEditor(8); }
-    void on_pushButton_control_10_clicked() { openEditor(9); }
-    void on_pushButton_control_11_clicked() { openEditor(10); }
-    void on_pushButton_control_12_clicked() { openEditor(11); }
-    void on_pushButton_control_13_clicked() { openEditor(12); }
-    void on_pushButton_control_14_clicked() { openEditor(13); }
-    void on_pushButton_control_15_clicked() { openEditor(14); }
-    void on_pushButton_control_16_clicked() { openEditor(15); }
-    void on_pushButton_control_17_clicked() { openEditor(16); }
-    void on_pushButton_control_18_clicked() { openEditor(17); }
-    void on_pushButton_control_19_clicked() { openEditor(18); }
-    void on_pushButton_control_20_clicked() { openEditor(19); }
-    void on_pushButton_control_21_clicked() { openEditor(20); }
-    void on_pushButton_control_22_clicked() { openEditor(21); }
-    void on_pushButton_control_23_clicked() { openEditor(22); }
-    void on_pushButton_control_24_clicked() { openEditor(23); }
+    void on_pushButton_control_1_clicked() { openEditor(ControlSources::databaseIndex(1)); }
+    void on_pushButton_control_2_clicked() { openEditor(ControlSources::databaseIndex(2)); }
+    void on_pushButton_control_3_clicked() { openEditor(ControlSources::databaseIndex(3)); }
+    void on_pushButton_control_4_clicked() { openEditor(ControlSources::databaseIndex(4)); }
+    void on_pushButton_control_5_clicked() { openEditor(ControlSources::databaseIndex(5)); }
+    void on_pushButton_control_6_clicked() { openEditor(ControlSources::databaseIndex(6)); }
+    void on_pushButton_control_7_clicked() { openEditor(ControlSources::databaseIndex(7)); }
+    void on_pushButton_control_8_clicked() { openEditor(ControlSources::databaseIndex(8)); }
+    void on_pushButton_control_9_clicked() { openEditor(ControlSources::databaseIndex(9)); }
+    void on_pushButton_control_10_clicked() { openEditor(ControlSources::databaseIndex(10)); }
+    void on_pushButton_control_11_clicked() { openEditor(ControlSources::databaseIndex(11)); }
+    void on_pushButton_control_12_clicked() { openEditor(ControlSources::databaseIndex(12)); }
+    void on_pushButton_control_13_clicked() { openEditor(ControlSources::databaseIndex(13)); }
+    void on_pushButton_control_14_clicked() { openEditor(ControlSources::databaseIndex(14)); }
+    void on_pushButton_control_15_clicked() { openEditor(ControlSources::databaseIndex(15)); }
+    void on_pushButton_control_16_clicked() { openEditor(ControlSources::databaseIndex(16)); }
+    void on_pushButton_control_17_clicked() { openEditor(ControlSources::databaseIndex(17)); }
+    void on_pushButton_control_18_clicked() { openEditor(ControlSources::databaseIndex(18)); }
+    void on_pushButton_control_19_clicked() { openEditor(ControlSources::databaseIndex(19)); }
+    void on_pushButton_control_20_clicked() { openEditor(ControlSources::databaseIndex(20)); }
+    void on_pushButton_control_21_clicked() { openEditor(ControlSources::databaseIndex(21)); }
+    void on_pushButton_control_22_clicked() { openEditor(ControlSources::databaseIndex(22)); }
+    void on_pushButton_control_23_clicked() { openEditor(ControlSources::databaseIndex(23)); }
+    void on_pushButton_control_24_clicked() { openEditor(ControlSources::databaseIndex(24)); }
 
 public:
     // For tests and the end-to-end harness: the objects the window owns.

@@ -49,7 +49,7 @@ void MappingView::showMapping(const CDatabase& database, bool pressed)
         return;
     for (int row = 1; row <= ControlSources::kEntryCount; ++row) {
         const Row& labels = rows[static_cast<size_t>(row - 1)];
-        const int index = row - 1;
+        const int index = ControlSources::databaseIndex(row);
         if (!pressed && !ControlSources::hasReleasedAction(row)) {
             labels.keymap->setText(QString());
             labels.keystroke->setText(QString());
