@@ -14,10 +14,10 @@
 // the console thread does the same, so a link that falls behind loses reports here as it would
 // there.
 
-#include "console/consolereconnector.h"
-#include "console/consoletransport.h"
-#include "console/kaldenocodec.h"
-#include "console/kaldenocommunication.h"
+#include "core/console/consolereconnector.h"
+#include "core/console/consoletransport.h"
+#include "core/console/kaldenocodec.h"
+#include "core/console/kaldenocommunication.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
 

@@ -25,7 +25,7 @@
 // checks that every repetition brings exactly the four events in their order. All four are
 // separate processes, so that every program wakes the same way.
 
-#include "console/kaldenocodec.h"
+#include "core/console/kaldenocodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 // and keeps the bytes in use and their peak; the figure is the peak during a read above what was
 // in use before it.
 
-#include "plugins/pluginreader.h"
+#include "core/plugins/pluginreader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 // apart from the codec's own.
 #include "fuzzcheck.h"
 
-#include "console/kaldenocodec.h"
+#include "core/console/kaldenocodec.h"
 
 #include <array>
 

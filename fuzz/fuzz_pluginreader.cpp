@@ -8,7 +8,7 @@
 //    description that no function has is not found and changes nothing.
 #include "fuzzcheck.h"
 
-#include "plugins/pluginreader.h"
+#include "core/plugins/pluginreader.h"
 
 #include <QDomNamedNodeMap>
 #include <QSet>

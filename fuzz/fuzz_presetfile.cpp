@@ -7,8 +7,8 @@
 //    changedBySaving() names exactly the entries that differ.
 #include "fuzzcheck.h"
 
-#include "mapping/cdatabase.h"
-#include "mapping/presetfile.h"
+#include "core/mapping/cdatabase.h"
+#include "core/mapping/presetfile.h"
 
 #include <QStringList>
 #include <QTextCodec>

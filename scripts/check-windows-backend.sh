@@ -11,16 +11,17 @@ cd "$(dirname "$0")/.."
 cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for src in src/platform/windows/*.cpp src/platform/heldkeytracker.cpp src/console/windows/devicearrivalwindow.cpp; do
+for src in src/platform/windows/*.cpp src/core/desktop/windowsautostart.cpp src/core/keyboard/heldkeytracker.cpp \
+    src/core/console/windows/devicearrivalwindow.cpp; do
     echo "cross-compiling $src"
     "$cxx" -std=c++17 -Wall -Wextra -Werror -Isrc -c "$src" -o "$out/$(basename "$src" .cpp).o"
 done
-echo "checking src/console/windows/windowsconsolewatcher.cpp with the host compiler"
+echo "checking src/core/console/windows/windowsconsolewatcher.cpp with the host compiler"
 # shellcheck disable=SC2046
 c++ -std=c++17 -Wall -Wextra -Werror -fPIC -fsyntax-only -Isrc $(pkg-config --cflags Qt5Core) \
-    src/console/windows/windowsconsolewatcher.cpp
-echo "checking src/platform/localsessionchannel.cpp with the host compiler"
+    src/core/console/windows/windowsconsolewatcher.cpp
+echo "checking src/core/session/localsessionchannel.cpp with the host compiler"
 # shellcheck disable=SC2046
 c++ -std=c++17 -Wall -Wextra -Werror -fPIC -fsyntax-only -Isrc $(pkg-config --cflags Qt5Core Qt5Network) \
-    src/platform/localsessionchannel.cpp
+    src/core/session/localsessionchannel.cpp
 echo "Windows sources compile."

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes src/app/mainwindow.ui, the fixed widget tree of the main window.
+"""Writes src/gui/mainwindow.ui, the fixed widget tree of the main window.
 
 The form has many repeated widgets (24 switch buttons, 12 USB channel buttons,
 27 x 4 mapping labels) at computed positions, so it is generated rather than
@@ -19,7 +19,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUTPUT = os.path.join(ROOT, "src", "app", "mainwindow.ui")
+OUTPUT = os.path.join(ROOT, "src", "gui", "mainwindow.ui")
 
 WINDOW_WIDTH = 1024
 WINDOW_HEIGHT = 585
@@ -263,8 +263,8 @@ def build():
 
     ET.SubElement(ui, "layoutdefault", spacing="6", margin="11")
     customs = ET.SubElement(ui, "customwidgets")
-    for cls, extends, header in (("QLed", "QWidget", "widgets/qled.h"),
-                                 ("MappingView", "QGroupBox", "widgets/mappingview.h")):
+    for cls, extends, header in (("QLed", "QWidget", "gui/widgets/qled.h"),
+                                 ("MappingView", "QGroupBox", "gui/widgets/mappingview.h")):
         custom = ET.SubElement(customs, "customwidget")
         ET.SubElement(custom, "class").text = cls
         ET.SubElement(custom, "extends").text = extends
@@ -285,9 +285,9 @@ def main():
         # The build's test: the committed form must be what this script writes.
         with open(OUTPUT, encoding="utf-8", newline="") as f:
             if f.read() != text:
-                sys.exit("src/app/mainwindow.ui differs from what scripts/gen-mainwindow-ui.py writes; "
+                sys.exit("src/gui/mainwindow.ui differs from what scripts/gen-mainwindow-ui.py writes; "
                          "run the script and commit both")
-        print("src/app/mainwindow.ui is current")
+        print("src/gui/mainwindow.ui is current")
         return
     out = sys.argv[1] if len(sys.argv) > 1 else OUTPUT
     with open(out, "w", encoding="utf-8", newline="\n") as f:

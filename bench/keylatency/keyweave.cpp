@@ -8,13 +8,13 @@
 // hidapi is answered here: it names NODE (the benchmark's FIFO) as the console's hidraw node,
 // which the link then opens, watches and reads itself, as it does the real node. The program
 // ends when the benchmark sends SIGTERM.
-#include "console/consolefeedback.h"
-#include "console/kaldenocodec.h"
-#include "console/kaldenocommunication.h"
-#include "mapping/cdatabase.h"
-#include "mapping/controlsources.h"
+#include "core/console/consolefeedback.h"
+#include "core/console/kaldenocodec.h"
+#include "core/console/kaldenocommunication.h"
+#include "core/mapping/cdatabase.h"
+#include "core/mapping/controlsources.h"
+#include "core/session/terminationsignals.h"
 #include "platform/keyinjectorfactory.h"
-#include "platform/terminationsignals.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/application.h"
-#include "app/commandline.h"
-#include "app/mainwindow.h"
-#include "app/singleinstance.h"
-#include "platform/terminationsignals.h"
-#include "widgets/keyweaveresources.h"
+#include "core/session/commandline.h"
+#include "core/session/singleinstance.h"
+#include "core/session/terminationsignals.h"
+#include "gui/application.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/keyweaveresources.h"
 
 #include <QApplication>
 #include <QDir>

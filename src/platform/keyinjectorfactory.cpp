@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/keyinjectorfactory.h"
 
-#include "platform/unavailablekeyinjector.h"
+#include "core/keyboard/unavailablekeyinjector.h"
 #ifdef Q_OS_WIN
 #include "platform/windows/windowskeyinjector.h"
 #else

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a start of the program is asked to do, and the request that a second start hands to the
 // running program.
-#include "app/commandline.h"
+#include "core/session/commandline.h"
 
 #include <QDir>
 #include <QtTest>

@@ -3,13 +3,13 @@
 // the switch LED colours written for the mapping, the mapping view texts, the receive LED and
 // the non-stop indication.
 
-#include "app/application.h"
-#include "app/mainwindow.h"
+#include "core/mapping/cdatabase.h"
 #include "fakehidapi.h"
-#include "mapping/cdatabase.h"
+#include "gui/application.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/keyweaveresources.h"
+#include "gui/widgets/qled.h"
 #include "recordingkeyinjector.h"
-#include "widgets/keyweaveresources.h"
-#include "widgets/qled.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,14 +2,14 @@
 // Keys that a "Release -> Press" action leaves down are let go when the action that would release
 // them can no longer come: STOP, an unplugged console, Exit, the window going away, and the
 // program being ended by a signal.
-#include "app/application.h"
-#include "app/mainwindow.h"
+#include "core/mapping/cdatabase.h"
+#include "core/session/terminationsignals.h"
 #include "fakehidapi.h"
-#include "mapping/cdatabase.h"
+#include "gui/application.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/keyweaveresources.h"
 #include "modaldialogs.h"
-#include "platform/terminationsignals.h"
 #include "recordingkeyinjector.h"
-#include "widgets/keyweaveresources.h"
 
 #include <QPushButton>
 #include <QSettings>

@@ -2,9 +2,9 @@
 // The layout chosen in the Settings dialog reaches the running uinput backend at OK, and Cancel
 // leaves it as it was. The backend writes into a pipe; no virtual keyboard is created, and no
 // compositor is asked: Automatic is the system's layout, from a keyboard file of the test's.
-#include "app/mainwindow.h"
 #include "fakeconsolewatcher.h"
 #include "faketrayhost.h"
+#include "gui/mainwindow.h"
 #include "modaldialogs.h"
 #include "platform/keyinjectorfactory.h"
 #include "platform/uinput/uinputkeyinjector.h"

@@ -2,20 +2,20 @@
 // The main window's life cycle: start-up in the tray, START/STOP and unplug, hide on close,
 // Exit and Reset with their questions, settings and the window title.
 
-#include "app/application.h"
-#include "app/mainwindow.h"
-#include "console/consolereconnector.h"
+#include "core/console/consolereconnector.h"
+#include "core/mapping/cdatabase.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
 #include "faketrayhost.h"
-#include "mapping/cdatabase.h"
-#include "mapping/cpreset.h"
+#include "gui/application.h"
+#include "gui/cpreset.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/keyweaveresources.h"
+#include "gui/widgets/qled.h"
 #include "modaldialogs.h"
 #include "pluginfixtures.h"
 #include "presetbytes.h"
 #include "recordingkeyinjector.h"
-#include "widgets/keyweaveresources.h"
-#include "widgets/qled.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File names from outside the program are file-system paths, whatever Qt would make of them.
-#include "platform/outsidepath.h"
+#include "core/session/outsidepath.h"
 
 #include <QDir>
 #include <QFile>

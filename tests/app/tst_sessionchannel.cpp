@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The session channel at its edges: lines at and over the limit, clients that send nothing or
 // never end their line, more clients than are served at once, and the programs of other accounts.
-#include "platform/sessionchannel.h"
+#include "core/session/sessionchannel.h"
 
-#include "app/singleinstance.h"
+#include "core/session/singleinstance.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One Keyweave per session: the first start listens, a later one hands its request over; what a
 // crashed run leaves behind does not stand in the way.
-#include "app/singleinstance.h"
+#include "core/session/singleinstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

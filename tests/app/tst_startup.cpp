@@ -6,19 +6,19 @@
 // report holds the next reports back; a preset opened from outside waits for the dialogs that
 // work on the mapping; a cancelled logout and a reconnection leave things as they were.
 
-#include "app/application.h"
-#include "app/desktopintegration.h"
-#include "app/mainwindow.h"
+#include "core/mapping/cdatabase.h"
+#include "core/session/terminationsignals.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
 #include "faketrayhost.h"
-#include "mapping/cdatabase.h"
-#include "mapping/cpreset.h"
+#include "gui/application.h"
+#include "gui/cpreset.h"
+#include "gui/desktopintegration.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/keyweaveresources.h"
 #include "modaldialogs.h"
-#include "platform/terminationsignals.h"
 #include "pluginfixtures.h"
 #include "recordingkeyinjector.h"
-#include "widgets/keyweaveresources.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 // Console events to keystrokes and mapping to LED colours, without a window: the feedback object
 // on a link to the hidapi stand-in and a recording keyboard.
 
-#include "console/consolefeedback.h"
-#include "console/kaldenocommunication.h"
+#include "core/console/consolefeedback.h"
+#include "core/console/kaldenocommunication.h"
+#include "core/keyboard/heldkeytracker.h"
+#include "core/mapping/cdatabase.h"
 #include "fakehidapi.h"
-#include "mapping/cdatabase.h"
-#include "platform/heldkeytracker.h"
 #include "recordingkeyinjector.h"
 
 #include <QSignalSpy>

@@ -3,8 +3,8 @@
 // START found none; never after the user's STOP. The console's arrivals come from a fake
 // watcher; the console itself from the hidapi and node stand-in.
 
-#include "console/consolereconnector.h"
-#include "console/kaldenocommunication.h"
+#include "core/console/consolereconnector.h"
+#include "core/console/kaldenocommunication.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
 

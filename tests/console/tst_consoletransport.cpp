@@ -4,12 +4,12 @@
 // console that goes away fails its reads once its queued reports are read, and nothing from an
 // earlier connection comes back after the console is opened again.
 
-#include "console/hidapipolltransport.h"
+#include "core/console/hidapipolltransport.h"
 #include "fakehidapi.h"
 
 #ifdef Q_OS_LINUX
-#include "console/hidrawtransport.h"
-#include "console/udevconsolewatcher.h"
+#include "core/console/hidrawtransport.h"
+#include "core/console/udevconsolewatcher.h"
 #endif
 
 #include <QSocketNotifier>

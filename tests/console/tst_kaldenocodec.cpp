@@ -2,7 +2,7 @@
 // The console's byte layout without a link, timer or device: literal reports in, event lists out;
 // records and requests in, literal message bytes out.
 
-#include "console/kaldenocodec.h"
+#include "core/console/kaldenocodec.h"
 
 #include <QtTest>
 

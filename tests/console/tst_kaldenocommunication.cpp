@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and closing the console link, and the reports its write slots send.
 
-#include "console/hidapipolltransport.h"
-#include "console/kaldenocommunication.h"
+#include "core/console/hidapipolltransport.h"
+#include "core/console/kaldenocommunication.h"
 #include "fakehidapi.h"
 
 #include <QSocketNotifier>

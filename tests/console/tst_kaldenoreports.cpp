@@ -3,12 +3,12 @@
 // switch state messages with the state it last saw, and its handling of every waiting report in
 // order. Each test runs once per transport: the hidraw node read on arrival, and hidapi polled.
 
-#include "console/hidapipolltransport.h"
-#include "console/kaldenocommunication.h"
+#include "core/console/hidapipolltransport.h"
+#include "core/console/kaldenocommunication.h"
 #include "fakehidapi.h"
 
 #ifdef Q_OS_LINUX
-#include "console/hidrawtransport.h"
+#include "core/console/hidrawtransport.h"
 #endif
 
 #include <QtTest>

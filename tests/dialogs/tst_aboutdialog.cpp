@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/aboutdialog.h"
+#include "gui/dialogs/aboutdialog.h"
 
 #include "modaldialogs.h"
 

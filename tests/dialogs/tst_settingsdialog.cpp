@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/settingsdialog.h"
-#include "mapping/cdatabase.h"
-#include "mapping/cpreset.h"
+#include "core/mapping/cdatabase.h"
+#include "gui/cpreset.h"
+#include "gui/dialogs/settingsdialog.h"
 #include "platform/keyinjectorfactory.h"
 
 #include "modaldialogs.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/dialog.h"
-#include "mapping/cdatabase.h"
+#include "core/mapping/cdatabase.h"
+#include "gui/dialogs/dialog.h"
 #include "pluginfixtures.h"
 
 #include <QComboBox>

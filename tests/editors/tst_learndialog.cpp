@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dialogs/learndialog.h"
+#include "core/mapping/cdatabase.h"
+#include "core/mapping/controlsources.h"
 #include "fakehidapi.h"
+#include "gui/dialogs/learndialog.h"
 #include "learnconsole.h"
-#include "mapping/cdatabase.h"
-#include "mapping/controlsources.h"
 #include "modaldialogs.h"
 #include "presetbytes.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "console/kaldenocommunication.h"
-#include "dialogs/learner.h"
+#include "core/console/kaldenocommunication.h"
+#include "core/mapping/cdatabase.h"
 #include "fakehidapi.h"
+#include "gui/dialogs/learner.h"
 #include "learnconsole.h"
-#include "mapping/cdatabase.h"
 #include "modaldialogs.h"
 #include "pluginfixtures.h"
 

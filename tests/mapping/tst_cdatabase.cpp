@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mapping/cdatabase.h"
+#include "core/mapping/cdatabase.h"
 
 #include <QSignalSpy>
 #include <QTest>

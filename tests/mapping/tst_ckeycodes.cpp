@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mapping/ckeycodes.h"
+#include "core/mapping/ckeycodes.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mapping/controlsources.h"
+#include "core/mapping/controlsources.h"
 
 #include <QTest>
 

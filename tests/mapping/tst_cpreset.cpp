@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mapping/cdatabase.h"
-#include "mapping/cpreset.h"
-#include "mapping/presetfile.h"
+#include "core/mapping/cdatabase.h"
+#include "core/mapping/presetfile.h"
+#include "gui/cpreset.h"
 #include "presetbytes.h"
 
 #include "modaldialogs.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mapping/cdatabase.h"
-#include "mapping/keystrokeoutput.h"
+#include "core/mapping/cdatabase.h"
+#include "core/mapping/keystrokeoutput.h"
 
 #include "recordingkeyinjector.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mapping/cdatabase.h"
-#include "mapping/presetfile.h"
+#include "core/mapping/cdatabase.h"
+#include "core/mapping/presetfile.h"
 #include "presetbytes.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The held-key tracker: what it passes on, what it counts as held, and how it lets go.
-#include "mapping/ckeycodes.h"
-#include "mapping/keystrokeoutput.h"
-#include "mapping/mappingentry.h"
-#include "platform/heldkeytracker.h"
+#include "core/keyboard/heldkeytracker.h"
+#include "core/mapping/ckeycodes.h"
+#include "core/mapping/keystrokeoutput.h"
+#include "core/mapping/mappingentry.h"
 #include "recordingkeyinjector.h"
 
 #include <QtTest>

@@ -2,8 +2,8 @@
 // The choice of a keyboard backend where none of them works here (no X display, no uinput
 // device): the program must still get a backend, and the user a reason in plain words that says
 // what to do. The XTest side with a display is in tst_xtestinjection.
+#include "core/keyboard/unavailablekeyinjector.h"
 #include "platform/keyinjectorfactory.h"
-#include "platform/unavailablekeyinjector.h"
 #include "platform/x11/xtestkeyinjector.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Which key the uinput backend sends for a key of the key table, on keymaps compiled from the
 // system's layout data. The expected keys are read off the layouts (xkeyboard-config's symbols
 // files): on a German keyboard "z" is the key where a US keyboard has Y, and so on.
-#include "mapping/ckeycodes.h"
+#include "core/mapping/ckeycodes.h"
 #include "platform/uinput/layoutkeymap.h"
 
 #include <QTemporaryDir>

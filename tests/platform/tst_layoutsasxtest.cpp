@@ -4,7 +4,7 @@
 // key table must be the key that the uinput backend's lookup picks from the same layout compiled
 // by xkbcommon. Where XTest finds no key at all (Latin letters on a Cyrillic layout) uinput sends
 // the US position instead of nothing.
-#include "mapping/ckeycodes.h"
+#include "core/mapping/ckeycodes.h"
 #include "ownxserver.h"
 #include "platform/uinput/layoutkeymap.h"
 #include "platform/uinput/uinputkeyinjector.h"

@@ -2,7 +2,7 @@
 // The uinput backend's event stream, read back through a pipe or a packet socket (which shows each
 // write) instead of the kernel's device (no virtual keyboard is ever created here), its key table,
 // and why it cannot start.
-#include "mapping/ckeycodes.h"
+#include "core/mapping/ckeycodes.h"
 #include "platform/uinput/uinputkeyinjector.h"
 
 #include <QTemporaryDir>

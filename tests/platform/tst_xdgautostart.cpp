@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start with the desktop session on Linux: the XDG autostart entry that the action writes and
 // removes, and what the desktop's own settings may have done to it.
-#include "platform/xdg/xdgautostart.h"
+#include "core/desktop/xdgautostart.h"
 
 #include <QFile>
 #include <QProcess>

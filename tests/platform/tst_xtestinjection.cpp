@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Types through the XTest backend into a plain Xlib window of the test's own X server and
 // checks what the window receives, the way a focused application would.
-#include "mapping/ckeycodes.h"
-#include "mapping/keystrokeoutput.h"
-#include "mapping/mappingentry.h"
+#include "core/keyboard/heldkeytracker.h"
+#include "core/mapping/ckeycodes.h"
+#include "core/mapping/keystrokeoutput.h"
+#include "core/mapping/mappingentry.h"
 #include "ownxserver.h"
-#include "platform/heldkeytracker.h"
 #include "platform/keyinjectorfactory.h"
 #include "platform/x11/xtestkeyinjector.h"
 

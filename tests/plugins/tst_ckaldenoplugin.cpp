@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plugins/ckaldenoplugin.h"
+#include "gui/ckaldenoplugin.h"
 
 #include "modaldialogs.h"
 #include "pluginfixtures.h"

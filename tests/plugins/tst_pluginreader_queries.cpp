@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "plugins/pluginreader.h"
+#include "core/plugins/pluginreader.h"
 
 #include "pluginfixtures.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "console/consolewatcher.h"
+#include "core/console/consolewatcher.h"
 
 // Test watcher: reports an arrival when the test says the console was plugged in, and only
 // while it is watching, as a real one would.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/trayhost.h"
+#include "gui/trayhost.h"
 
 // Test tray: present or not as the test says, and says so when that changes.
 class FakeTrayHost : public TrayHost

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "console/kaldenocommunication.h"
+#include "core/console/kaldenocommunication.h"
 #include "fakehidapi.h"
 #include "pluginfixtures.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "plugins/pluginreader.h"
+#include "core/plugins/pluginreader.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "mapping/cdatabase.h"
+#include "core/mapping/cdatabase.h"
 
 #include <QByteArray>
 #include <QFile>

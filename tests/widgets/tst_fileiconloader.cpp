@@ -2,8 +2,8 @@
 // An icon read from its file the first time a picture of it is wanted: the same answers as an
 // icon read at once, the file's content as it is at that first use, and read only then.
 
-#include "widgets/fileiconloader.h"
-#include "widgets/keyweaveresources.h"
+#include "gui/widgets/fileiconloader.h"
+#include "gui/widgets/keyweaveresources.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,10 +4,10 @@
 // each picture is drawn pixel for pixel from its "@2x" twin, at scale 1 from the plain file, and
 // the icons that style sheets make of the pictures' file names read no twin.
 
-#include "app/mainwindow.h"
 #include "faketrayhost.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/keyweaveresources.h"
 #include "recordingkeyinjector.h"
-#include "widgets/keyweaveresources.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/qled.h"
+#include "gui/widgets/qled.h"
 
 #include <QPainter>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widgets/keyweaveresources.h"
+#include "gui/widgets/keyweaveresources.h"
 
 #include <QDirIterator>
 #include <QIcon>

@@ -5,19 +5,19 @@
 // widget's font must fit the part of the widget that the style draws text in. The mapping view is
 // filled with what the shipped playout plugins put there.
 
-#include "app/mainwindow.h"
-#include "dialogs/aboutdialog.h"
-#include "dialogs/dialog.h"
-#include "dialogs/learndialog.h"
-#include "dialogs/learner.h"
-#include "dialogs/settingsdialog.h"
+#include "core/mapping/cdatabase.h"
+#include "core/plugins/pluginreader.h"
 #include "fakehidapi.h"
 #include "faketrayhost.h"
-#include "mapping/cdatabase.h"
-#include "mapping/cpreset.h"
-#include "plugins/pluginreader.h"
+#include "gui/cpreset.h"
+#include "gui/dialogs/aboutdialog.h"
+#include "gui/dialogs/dialog.h"
+#include "gui/dialogs/learndialog.h"
+#include "gui/dialogs/learner.h"
+#include "gui/dialogs/settingsdialog.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/keyweaveresources.h"
 #include "recordingkeyinjector.h"
-#include "widgets/keyweaveresources.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/keyinjector.h"
+#include "core/keyboard/keyinjector.h"
 
 #include <cstddef>
 #include <memory>

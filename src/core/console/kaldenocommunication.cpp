@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/console/kaldenocommunication.h"
+
+#include "core/console/consoletransport.h"
+
+#include <QDebug>
+
+kaldenocommunication::kaldenocommunication(QObject* parent)
+    : kaldenocommunication(createConsoleTransport(), parent)
+{}
+
+kaldenocommunication::kaldenocommunication(std::unique_ptr<ConsoleTransport> consoleTransport, QObject* parent)
+    : QObject(parent)
+    , transport(consoleTransport.release())
+{
+    transport->setParent(this);
+    connect(transport, &ConsoleTransport::reportsWaiting, this, &kaldenocommunication::timerhandler);
+}
+
+kaldenocommunication::~kaldenocommunication()
+{
+    kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
+    stop();
+    // The transport, a child, is deleted after this body, by QObject.
+}
+
+bool kaldenocommunication::isOpen() const
+{
+    return transport->isOpen();
+}
+
+bool kaldenocommunication::start()
+{
+    if (!openTransport()) {
+        // The owner's message cannot tell a missing console from one the user may not open (no
+        // udev rule); the log can.
+        qWarning().noquote() << "Console not opened:" << openError;
+        return false;
+    }
+    return true;
+}
+
+bool kaldenocommunication::reopen()
+{
+    // Quiet when it fails: it is tried on every device arrival while the console is away.
+    if (!openTransport())
+        return false;
+    awaitingReference = true;
+    return true;
+}
+
+bool kaldenocommunication::openTransport()
+{
+    ++connection;
+    awaitingReference = false;
+    if (!transport->open()) {
+        openError = transport->errorString();
+        return false;
+    }
+    openError.clear();
+    return true;
+}
+
+bool kaldenocommunication::stop()
+{
+    kaldeno_led_write(kAllLeds, KaldenoCodec::kLedOff);
+    ++connection;
+    transport->close();
+    return transport->shutdownLibrary() == 0;
+}
+
+int kaldenocommunication::writeMessage(const KaldenoCodec::Message& message)
+{
+    if (!transport->isOpen())
+        return -1;
+    const KaldenoCodec::Report report = KaldenoCodec::outputReport(message);
+    return transport->write(report.data(), static_cast<int>(report.size())) == kReportLength ? 0 : -1;
+}
+
+int kaldenocommunication::led_write(led_st led)
+{
+    return writeMessage(KaldenoCodec::messageOf(led));
+}
+
+int kaldenocommunication::led_blink_write(led_blink_st led)
+{
+    return writeMessage(KaldenoCodec::messageOf(led));
+}
+
+int kaldenocommunication::kaldeno_led_write(uchar lednr, uchar color)
+{
+    return led_write(KaldenoCodec::ledRecord(lednr, color));
+}
+
+int kaldenocommunication::kaldeno_led_all_write(led_all_st leds)
+{
+    return writeMessage(KaldenoCodec::messageOf(leds));
+}
+
+int kaldenocommunication::kaldeno_led_blink_write(uchar lednr, uchar color_on, uchar color_off, uchar blink_speed)
+{
+    return led_blink_write(KaldenoCodec::ledBlinkRecord(lednr, color_on, color_off, blink_speed));
+}
+
+int kaldenocommunication::kaldeno_firmware_version_request()
+{
+    return writeMessage(KaldenoCodec::firmwareVersionRequest());
+}
+
+int kaldenocommunication::kaldeno_switch_change_request()
+{
+    return writeMessage(KaldenoCodec::switchStateRequest());
+}
+
+void kaldenocommunication::timerhandler()
+{
+    // Only a transport that was not paused in time (a notice already queued) gets here while a
+    // report is being handled: what it announces waits for the handling to end.
+    if (!transport->isOpen() || handlingReports)
+        return;
+    // A slot may run a nested event loop (the learn dialog, a message box) while a report is
+    // handled. The reports that arrive meanwhile wait, in order, until this one is done: read
+    // inside that loop, they would be typed before the rest of this report's events, and a key
+    // this report holds could be let go before it is pressed.
+    handlingReports = true;
+    transport->setPaused(true);
+    handleWaitingReports();
+    transport->setPaused(false);
+    handlingReports = false;
+}
+
+void kaldenocommunication::handleWaitingReports()
+{
+    const quint64 current = connection;
+    for (int handled = 0; handled < kMaxReportsPerWakeUp; ++handled) {
+        const int received = transport->read(rxBuffer.data(), static_cast<int>(rxBuffer.size()));
+        if (received == 0)
+            return;
+        emit RXled(0);
+        // A failed read (the console was unplugged) is answered like an unknown message: it asks
+        // the owner to stop the link.
+        if (received < 0)
+            emit console_lost();
+        const KaldenoCodec::Events events = received < 0 ? KaldenoCodec::failedRead() : decodeReport();
+        for (const KaldenoCodec::Event& event : events)
+            emitEvent(event);
+        rxBuffer.fill(0);
+        // A slot closed or reopened the link: what is left belongs to another connection, or to none.
+        if (received < 0 || connection != current)
+            return;
+    }
+}
+
+KaldenoCodec::Events kaldenocommunication::decodeReport()
+{
+    const unsigned char code = rxBuffer[1];
+    if (awaitingReference && code == KaldenoCodec::kSwitchChangeEvent) {
+        awaitingReference = false;
+        previousState = rxBuffer;
+        return {};
+    }
+    if (code == KaldenoCodec::kSwitchStateResponse)
+        awaitingReference = false;
+    return KaldenoCodec::decode(rxBuffer, previousState);
+}
+
+void kaldenocommunication::emitEvent(const KaldenoCodec::Event& event)
+{
+    using Kind = KaldenoCodec::Event::Kind;
+    const int n = event.source;
+    switch (event.kind) {
+    case Kind::FirmwareVersion:
+        emit fimware_version(reinterpret_cast<firmware_version_response_st*>(rxBuffer.data()));
+        break;
+    case Kind::SwitchState:
+        emit usb_controls_image_update(rxBuffer.data());
+        break;
+    case Kind::LedEvent:
+        emit led_event(reinterpret_cast<led_st*>(rxBuffer.data()));
+        break;
+    case Kind::LedBlinkEvent:
+        emit led_blink_event(reinterpret_cast<led_blink_st*>(rxBuffer.data()));
+        break;
+    case Kind::SwitchPressed:
+        emit switch_pressed(n);
+        break;
+    case Kind::SwitchReleased:
+        emit switch_released(n);
+        break;
+    case Kind::EncoderIncrement:
+        emit encoder_increment();
+        break;
+    case Kind::EncoderDecrement:
+        emit encoder_decrement();
+        break;
+    case Kind::NonStopPressed:
+        emit non_stop_pressed();
+        break;
+    case Kind::NonStopReleased:
+        emit non_stop_released();
+        break;
+    case Kind::FaderStartPressed:
+        emit faderstart_pressed(n);
+        break;
+    case Kind::FaderStartReleased:
+        emit faderstart_released(n);
+        break;
+    case Kind::OnPressed:
+        emit on_pressed(n);
+        break;
+    case Kind::OnReleased:
+        emit on_released(n);
+        break;
+    case Kind::CuePressed:
+        emit cue_pressed(n);
+        break;
+    case Kind::CueReleased:
+        emit cue_released(n);
+        break;
+    case Kind::StopRequested:
+        emit press_stop_button();
+        break;
+    }
+}

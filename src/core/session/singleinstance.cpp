@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/session/singleinstance.h"
+
+#include "core/session/sessionchannel.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+const char kSocketName[] = "keyweave.socket";
+const char kLockName[] = "keyweave.lock";
+constexpr int kRetryMs = 25;
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& directory, QObject* parent)
+    : QObject(parent)
+    , folder(directory)
+    , socketPath(QDir(directory).filePath(QString::fromLatin1(kSocketName)))
+    , lockPath(QDir(directory).filePath(QString::fromLatin1(kLockName)))
+    , lock(lockPath)
+{
+    // Held for the whole run: only a lock whose program has gone is stale, however old it is.
+    lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance()
+{
+    // The socket goes before the lock, so that whoever takes the lock next finds no listener.
+    server.reset();
+}
+
+QString SingleInstance::defaultDirectory()
+{
+    return sessionChannelFolder();
+}
+
+SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int timeoutMs)
+{
+    QString why;
+    switch (checkSessionChannelFolder(folder, &why)) {
+    case FolderCheck::Private:
+        break;
+    case FolderCheck::Missing:
+        error = why;
+        return Outcome::Failed;
+    case FolderCheck::NotPrivate:
+        // Another account could have put a socket or a lock there, or could read what is sent.
+        error = why + QStringLiteral(": running without hand-over between starts");
+        return Outcome::RunsAlone;
+    }
+
+    const QByteArray line = request.trimmed();
+    if (line.size() > kSessionChannelLineLimit) {
+        error = QStringLiteral("the request is too long to hand over (%1 bytes)").arg(line.size());
+        return Outcome::Failed;
+    }
+    bool refusalTold = false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int left = static_cast<int>(qMax<qint64>(0, timeoutMs - waited.elapsed()));
+        switch (sendOnSessionChannel(socketPath, line, left, &why)) {
+        case SendResult::Delivered:
+            return Outcome::HandedOver;
+        case SendResult::Refused:
+            if (!refusalTold)
+                qWarning().noquote() << why;
+            refusalTold = true;
+            break;
+        case SendResult::NoListener:
+            break;
+        }
+        if (lock.tryLock(0)) {
+            // We hold the lock, so no program of ours listens: a socket file is one that a crashed
+            // run left, or one that is not ours to talk to.
+            server = listenOnSessionChannel(socketPath, &error);
+            if (server) {
+                connect(server.get(), &SessionChannelServer::lineReceived, this, &SingleInstance::requestReceived);
+                return Outcome::Primary;
+            }
+            lock.unlock();
+            return Outcome::Failed;
+        }
+        if (lock.error() != QLockFile::LockFailedError) {
+            error = QStringLiteral("cannot create the lock file %1").arg(QDir::toNativeSeparators(lockPath));
+            return Outcome::Failed;
+        }
+        // Another program holds the lock: it is about to listen, or about to end and let go.
+        if (waited.hasExpired(timeoutMs)) {
+            error = QStringLiteral("another Keyweave is running but does not answer");
+            return Outcome::Failed;
+        }
+        QThread::msleep(kRetryMs);
+    }
+}

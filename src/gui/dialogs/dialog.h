@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/mapping/mappingentry.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class CDatabase;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+struct PluginFile;
+
+namespace Ui {
+class Dialog;
+}
+
+// The Keystroke Configuration Editor: edits the pressed and released actions of one mapping
+// database entry at a time. The widgets are the only edit buffer; Apply and OK write the whole
+// shown entry back into the database and mark it modified, Cancel and changing the source drop
+// what was not applied. Built for one modal run; owns neither the database nor the plugin.
+class Dialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Opens at `databaseindex` (0..26); an index without a database entry opens at entry 0, so
+    // the editor never addresses an entry that does not exist. `currentPlugin` is only read, and
+    // only when `pluginSelected` is true.
+    Dialog(QWidget* parent, int databaseindex, CDatabase* database, PluginFile* currentPlugin, bool pluginSelected);
+    ~Dialog() override;
+
+private slots:
+    void on_comboBox_source_currentIndexChanged(int index);
+    void on_pushButton_apply_clicked();
+    void on_pushButton_reset_clicked();
+    void on_buttonBox_accepted();
+    void on_comboBox_pluginfunctionPressed_currentIndexChanged(int index);
+    void on_comboBox_pluginfunctionReleased_currentIndexChanged(int index);
+
+private:
+    // The widgets of one action (pressed or released), so both share one routine for showing,
+    // storing and taking over.
+    struct ActionWidgets
+    {
+        QComboBox* key1;
+        QComboBox* key2;
+        QComboBox* key3;
+        QRadioButton* pressRelease;
+        QRadioButton* releasePress;
+        QLineEdit* description;
+    };
+
+    ActionWidgets pressedWidgets() const;
+    ActionWidgets releasedWidgets() const;
+    static void showAction(const ActionWidgets& widgets, const KeyAction& keys, const QString& description);
+    static KeyAction shownAction(const ActionWidgets& widgets);
+    void takeOverFunction(const QComboBox* selector, int index, const ActionWidgets& action);
+    static void resetFunctionSelector(QComboBox* selector);
+
+    std::unique_ptr<Ui::Dialog> ui;
+    CDatabase* database;
+    PluginFile* currentPlugin;
+};
