@@ -3,6 +3,7 @@
 
 #include "plugins/pluginfile.h"
 #include "plugins/pluginreader.h"
+#include "plugins/pluginscan.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugins/pluginreader.h"
+#include "plugins/pluginscan.h"
 
 #include "pluginfixtures.h"
 

@@ -16,6 +16,7 @@
 #include "mapping/cdatabase.h"
 #include "mapping/cpreset.h"
 #include "plugins/pluginreader.h"
+#include "plugins/pluginscan.h"
 #include "recordingkeyinjector.h"
 #include "widgets/keyweaveresources.h"
 
