@@ -69,7 +69,7 @@ QString refusalMessage(const XmlLoader::Result& loaded)
     return parseError(loaded.line, loaded.column, reason);
 }
 
-LoadResult resultOf(XmlLoader::Result loaded, const QFileInfo& file)
+LoadResult resultOf(const XmlLoader::Result& loaded, const QFileInfo& file)
 {
     LoadResult result;
     result.pluginFile.file = file;
