@@ -9,6 +9,8 @@
 #include "core/console/kaldenocodec.h"
 
 #include <array>
+#include <cstring>
+#include <variant>
 
 namespace {
 
@@ -104,6 +106,32 @@ Event::Kind expectedKind(unsigned char code)
     }
 }
 
+template<typename Record>
+bool holdsRecordOf(const Event& event, const KaldenoCodec::Report& report)
+{
+    const Record* record = std::get_if<Record>(&event.payload);
+    return record != nullptr && std::memcmp(record, report.data(), sizeof(Record)) == 0;
+}
+
+// The events of the console's records carry the record as received; every other event carries
+// nothing.
+bool payloadMatches(const Event& event, const KaldenoCodec::Report& report)
+{
+    using Kind = Event::Kind;
+    switch (event.kind) {
+    case Kind::FirmwareVersion:
+        return holdsRecordOf<firmware_version_response_st>(event, report);
+    case Kind::SwitchState:
+        return holdsRecordOf<KaldenoCodec::Report>(event, report);
+    case Kind::LedEvent:
+        return holdsRecordOf<led_st>(event, report);
+    case Kind::LedBlinkEvent:
+        return holdsRecordOf<led_blink_st>(event, report);
+    default:
+        return std::holds_alternative<std::monostate>(event.payload);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -120,11 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         KaldenoCodec::Report report;
         std::copy(data + offset, data + offset + KaldenoCodec::kReportLength, report.begin());
         const KaldenoCodec::Report before = state;
-        const KaldenoCodec::Events events = KaldenoCodec::decode(report, state);
-        for (const Event& event : events)
+        const KaldenoCodec::Decoded decoded = KaldenoCodec::decode(report, state);
+        const KaldenoCodec::Events& events = decoded.events;
+        for (const Event& event : events) {
             FUZZ_REQUIRE(!KaldenoCodec::describe(event).isEmpty());
+            FUZZ_REQUIRE(payloadMatches(event, report));
+        }
 
         const unsigned char code = report[1];
+        FUZZ_REQUIRE(decoded.code == code);
         if (code == KaldenoCodec::kSwitchChangeEvent) {
             for (const Event& event : events)
                 apply(event, model);

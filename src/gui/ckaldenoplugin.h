@@ -3,6 +3,7 @@
 
 #include "core/plugins/pluginfile.h"
 #include "core/plugins/pluginreader.h"
+#include "core/plugins/pluginscan.h"
 
 #include <QFileInfo>
 #include <QList>

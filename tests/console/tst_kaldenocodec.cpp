@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <type_traits>
+#include <variant>
+
 using namespace KaldenoCodec;
 
 namespace {
@@ -31,6 +34,19 @@ QStringList described(const Events& events)
     return texts;
 }
 
+// The bytes of an event's record, empty when it carries none.
+QByteArray payloadBytes(const Event& event)
+{
+    return std::visit(
+        [](const auto& record) {
+            if constexpr (std::is_same<std::decay_t<decltype(record)>, std::monostate>::value)
+                return QByteArray();
+            else
+                return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof record));
+        },
+        event.payload);
+}
+
 } // namespace
 
 class tst_KaldenoCodec : public QObject
@@ -41,6 +57,8 @@ private slots:
     void decodes_data();
     void decodes();
     void failedReadAsksForStop();
+    void codesAndPayloads_data();
+    void codesAndPayloads();
     void fullStateQueries_data();
     void fullStateQueries();
     void encodes_data();
@@ -107,13 +125,51 @@ void tst_KaldenoCodec::decodes()
     QFETCH(QByteArray, stateAfter);
 
     Report state = report(stateBefore.constData());
-    QCOMPARE(described(decode(report(received.constData()), state)), events);
+    QCOMPARE(described(decode(report(received.constData()), state).events), events);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(state.data()), kReportLength).toHex(), stateAfter);
 }
 
 void tst_KaldenoCodec::failedReadAsksForStop()
 {
     QCOMPARE(described(failedRead()), QStringList{"press_stop_button()"});
+}
+
+void tst_KaldenoCodec::codesAndPayloads_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("payload"); // hex of the record every event carries; empty for none
+
+    QTest::newRow("0x81 firmware: the whole response")
+        << QByteArray("08810107aabbccdd") << 0x81 << QByteArray("08810107aabbccdd");
+    QTest::newRow("0x85 full state: all 9 bytes")
+        << QByteArray("0885ffffff033f3f") << 0x85 << QByteArray("0885ffffff033f3f00");
+    QTest::newRow("0xC2 LED") << QByteArray("04c20502ffffffff") << 0xC2 << QByteArray("04c20502");
+    QTest::newRow("0xC3 LED blink") << QByteArray("06c318020102ffff") << 0xC3 << QByteArray("06c318020102");
+    QTest::newRow("0xC5 change: controls only") << QByteArray("08c5ff") << 0xC5 << QByteArray();
+    QTest::newRow("0xC6 encoder step") << QByteArray("02c6") << 0xC6 << QByteArray();
+    QTest::newRow("0x82 unknown code, told as it is") << QByteArray("0882") << 0x82 << QByteArray();
+    QTest::newRow("0x45 request code") << QByteArray("0245") << 0x45 << QByteArray();
+}
+
+// The link reads every report into one receive buffer, cleared and read into again after each:
+// an event's record must be a copy of its own, not a view of the bytes it was decoded from.
+void tst_KaldenoCodec::codesAndPayloads()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, code);
+    QFETCH(QByteArray, payload);
+
+    Report buffer = report(received.constData());
+    Report state{};
+    const Decoded decoded = decode(buffer, state);
+    QCOMPARE(int(decoded.code), code);
+    QVERIFY(!decoded.events.isEmpty());
+
+    buffer.fill(0xEE);
+    decode(buffer, state);
+    for (const Event& event : decoded.events)
+        QCOMPARE(payloadBytes(event).toHex(), payload);
 }
 
 void tst_KaldenoCodec::fullStateQueries_data()

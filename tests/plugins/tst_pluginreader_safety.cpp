@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/plugins/pluginreader.h"
+#include "core/plugins/pluginscan.h"
 
 #include "pluginfixtures.h"
 

@@ -7,6 +7,7 @@
 
 #include "core/mapping/cdatabase.h"
 #include "core/plugins/pluginreader.h"
+#include "core/plugins/pluginscan.h"
 #include "fakehidapi.h"
 #include "faketrayhost.h"
 #include "gui/cpreset.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace KaldenoCodec {
 
@@ -108,6 +109,18 @@ Message recordMessage(const Record& record)
     return message;
 }
 
+// A record as it arrived: the first bytes of the report, copied out of it.
+template<typename Record>
+Record recordOf(const Report& report)
+{
+    static_assert(std::is_trivially_copyable<Record>::value && std::is_standard_layout<Record>::value &&
+                      sizeof(Record) <= kReportLength,
+                  "console records are received byte for byte");
+    Record record;
+    std::memcpy(&record, report.data(), sizeof record);
+    return record;
+}
+
 Message shortMessage(unsigned char code)
 {
     return Message{2, code};
@@ -115,33 +128,34 @@ Message shortMessage(unsigned char code)
 
 } // namespace
 
-Events decode(const Report& report, Report& state)
+Decoded decode(const Report& report, Report& state)
 {
     using Kind = Event::Kind;
-    switch (report[1]) {
+    const MessageCode code = static_cast<MessageCode>(report[1]);
+    switch (code) {
     case kFirmwareVersionResponse:
-        return {{Kind::FirmwareVersion}};
+        return {code, {{Kind::FirmwareVersion, 0, recordOf<firmware_version_response_st>(report)}}};
     case kSwitchStateResponse:
         state = report;
-        return {{Kind::SwitchState}};
+        return {code, {{Kind::SwitchState, 0, report}}};
     case kLedEvent:
-        return {{Kind::LedEvent}};
+        return {code, {{Kind::LedEvent, 0, recordOf<led_st>(report)}}};
     case kLedBlinkEvent:
-        return {{Kind::LedBlinkEvent}};
+        return {code, {{Kind::LedBlinkEvent, 0, recordOf<led_blink_st>(report)}}};
     case kIgnoredEvent:
-        return {};
+        return {code, {}};
     case kSwitchChangeEvent: {
         Events events;
         appendSwitchChanges(report, state, events);
         state = report;
-        return events;
+        return {code, std::move(events)};
     }
     case kEncoderIncrementEvent:
-        return {{Kind::EncoderIncrement}};
+        return {code, {{Kind::EncoderIncrement}}};
     case kEncoderDecrementEvent:
-        return {{Kind::EncoderDecrement}};
+        return {code, {{Kind::EncoderDecrement}}};
     default:
-        return failedRead();
+        return {code, failedRead()};
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <array>
+#include <variant>
 
 // The console's byte layout, and the only code that knows it: decoding an input report into the
 // control events it stands for, and encoding every message the program sends. Pure functions of
@@ -64,15 +65,16 @@ enum BlinkSpeed : unsigned char
 };
 
 // One thing a report stands for. `source` is the control source number for the switch, encoder
-// switch and USB channel events, 0 otherwise.
+// switch and USB channel events, 0 otherwise. The events of the console's records carry a copy of
+// their record, so they stay whole whatever becomes of the report they came from.
 struct Event
 {
     enum class Kind
     {
-        FirmwareVersion, // 0x81; the version is in the report
-        SwitchState,     // 0x85: the full state, which becomes the reference state
-        LedEvent,        // 0xC2
-        LedBlinkEvent,   // 0xC3
+        FirmwareVersion, // 0x81; the payload is the firmware_version_response_st
+        SwitchState,     // 0x85: the full state, which becomes the reference state; the payload is its Report
+        LedEvent,        // 0xC2; the payload is the led_st
+        LedBlinkEvent,   // 0xC3; the payload is the led_blink_st
         SwitchPressed,   // switches 1..24 and the encoder switch (25)
         SwitchReleased,
         EncoderIncrement, // 0xC6
@@ -87,22 +89,30 @@ struct Event
         CueReleased,
         StopRequested, // a code the program does not handle, or a failed read
     };
+    using Payload = std::variant<std::monostate, firmware_version_response_st, Report, led_st, led_blink_st>;
 
     Kind kind;
     int source = 0;
-
-    bool operator==(const Event& other) const { return kind == other.kind && source == other.source; }
-    bool operator!=(const Event& other) const { return !(*this == other); }
+    // The record as received, byte for byte (its `code` is the received message code); empty for
+    // the kinds without one.
+    Payload payload{};
 };
 using Events = QVector<Event>;
 
-// The events of one received report, in the order the link emits them, given `state`, the last
-// switch state seen. `state` is updated as the console protocol asks: replaced by a full state
-// (0x85) and by a switch change (0xC5) after comparing against it, untouched otherwise. A switch
-// change reports each control whose bit differs, switches 1..24 first, then the encoder switch,
-// the non-stop key and the USB channel contacts; bits that stand for no control are carried into
-// `state` but never reported.
-Events decode(const Report& report, Report& state);
+// One received report: its message code (byte 1, any value, also one the program does not
+// handle) and its events, in the order the link emits them.
+struct Decoded
+{
+    MessageCode code;
+    Events events;
+};
+
+// Decodes one received report given `state`, the last switch state seen. `state` is updated as the
+// console protocol asks: replaced by a full state (0x85) and by a switch change (0xC5) after
+// comparing against it, untouched otherwise. A switch change reports each control whose bit
+// differs, switches 1..24 first, then the encoder switch, the non-stop key and the USB channel
+// contacts; bits that stand for no control are carried into `state` but never reported.
+Decoded decode(const Report& report, Report& state);
 
 // The event list of a failed read: the link must stop.
 Events failedRead();

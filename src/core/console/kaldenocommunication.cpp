@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <variant>
+
 kaldenocommunication::kaldenocommunication(QObject* parent)
     : kaldenocommunication(createConsoleTransport(), parent)
 {}
@@ -141,8 +143,10 @@ void kaldenocommunication::handleWaitingReports()
         // the owner to stop the link.
         if (received < 0)
             emit console_lost();
-        const KaldenoCodec::Events events = received < 0 ? KaldenoCodec::failedRead() : decodeReport();
-        for (const KaldenoCodec::Event& event : events)
+        // The pointers that the signals pass point into these events, which live until every slot
+        // of this report has returned.
+        KaldenoCodec::Events events = received < 0 ? KaldenoCodec::failedRead() : decodeReport();
+        for (KaldenoCodec::Event& event : events)
             emitEvent(event);
         rxBuffer.fill(0);
         // A slot closed or reopened the link: what is left belongs to another connection, or to none.
@@ -153,33 +157,37 @@ void kaldenocommunication::handleWaitingReports()
 
 KaldenoCodec::Events kaldenocommunication::decodeReport()
 {
-    const unsigned char code = rxBuffer[1];
-    if (awaitingReference && code == KaldenoCodec::kSwitchChangeEvent) {
-        awaitingReference = false;
-        previousState = rxBuffer;
-        return {};
+    KaldenoCodec::Decoded report = KaldenoCodec::decode(rxBuffer, previousState);
+    if (awaitingReference) {
+        // A switch change that comes first is the reference, not a change: what the codec found
+        // against the state from before the loss is dropped (it has taken the report as the
+        // reference all the same).
+        if (report.code == KaldenoCodec::kSwitchChangeEvent) {
+            awaitingReference = false;
+            report.events.clear();
+        } else if (report.code == KaldenoCodec::kSwitchStateResponse) {
+            awaitingReference = false;
+        }
     }
-    if (code == KaldenoCodec::kSwitchStateResponse)
-        awaitingReference = false;
-    return KaldenoCodec::decode(rxBuffer, previousState);
+    return report.events;
 }
 
-void kaldenocommunication::emitEvent(const KaldenoCodec::Event& event)
+void kaldenocommunication::emitEvent(KaldenoCodec::Event& event)
 {
     using Kind = KaldenoCodec::Event::Kind;
     const int n = event.source;
     switch (event.kind) {
     case Kind::FirmwareVersion:
-        emit fimware_version(reinterpret_cast<firmware_version_response_st*>(rxBuffer.data()));
+        emit fimware_version(&std::get<firmware_version_response_st>(event.payload));
         break;
     case Kind::SwitchState:
-        emit usb_controls_image_update(rxBuffer.data());
+        emit usb_controls_image_update(std::get<KaldenoCodec::Report>(event.payload).data());
         break;
     case Kind::LedEvent:
-        emit led_event(reinterpret_cast<led_st*>(rxBuffer.data()));
+        emit led_event(&std::get<led_st>(event.payload));
         break;
     case Kind::LedBlinkEvent:
-        emit led_blink_event(reinterpret_cast<led_blink_st*>(rxBuffer.data()));
+        emit led_blink_event(&std::get<led_blink_st>(event.payload));
         break;
     case Kind::SwitchPressed:
         emit switch_pressed(n);

@@ -66,8 +66,8 @@ signals:
     void switch_released(int n);
     void encoder_increment();
     void encoder_decrement();
-    // The pointers of these three point into the receive buffer and are valid only while the
-    // signal is delivered.
+    // The pointers of these three, and that of usb_controls_image_update, point to the event's own
+    // copy of the received record and are valid only while the signal is delivered.
     void led_event(led_st* led);
     void led_blink_event(led_blink_st* led);
     void fimware_version(firmware_version_response_st* version);
@@ -90,7 +90,7 @@ private:
     void handleWaitingReports();
     bool openTransport();
     int writeMessage(const KaldenoCodec::Message& message);
-    void emitEvent(const KaldenoCodec::Event& event);
+    void emitEvent(KaldenoCodec::Event& event);
     KaldenoCodec::Events decodeReport();
 
     // A child of the link, so that it goes with it (after the destructor's stop()).
@@ -103,8 +103,7 @@ private:
     bool handlingReports = false;
     // Set by reopen(): the next switch state message is the reference, not a change.
     bool awaitingReference = false;
-    // The report being handled; cleared after each one. The pointers that led_event,
-    // led_blink_event, fimware_version and usb_controls_image_update pass point into it.
+    // The report being handled; cleared after each one.
     KaldenoCodec::Report rxBuffer{};
     // The last switch state message, against which the next switch change is compared.
     KaldenoCodec::Report previousState{};
