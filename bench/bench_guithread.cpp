@@ -3,7 +3,7 @@
 // (CLOCK_THREAD_CPUTIME_ID) per 1,000 reports for the link alone, the real MainWindow hidden (never
 // shown, and hidden again after being shown) and the window shown, side by side in one run.
 //
-//     bench_guithread            three passes of every column, the median printed (about a minute)
+//     bench_guithread            five passes of every column, the median printed (about a minute)
 //     bench_guithread --quick    one pass, for a first look
 //
 // No console is needed: the link runs on the test stand-in for hidapi and the hidraw node, and a
@@ -370,7 +370,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     keyweaveInitResources();
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const int passes = quick ? 1 : 3;
+    const int passes = quick ? 1 : 5;
 
     const std::vector<Reports> rows = {encoderSpin(kReports), switchesAndContacts(kReports)};
     const char* rowNames[] = {"1,000 encoder steps", "1,000 switch and USB contact changes"};
