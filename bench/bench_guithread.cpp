@@ -5,6 +5,8 @@
 //
 //     bench_guithread            five passes of every column, the median printed (about a minute)
 //     bench_guithread --quick    one pass, for a first look
+//     bench_guithread --only shown --passes 20
+//                                one column only (link, never, hidden or shown), for a profiler
 //
 // No console is needed: the link runs on the test stand-in for hidapi and the hidraw node, and a
 // feeder thread plays the console, one report per millisecond as a fast encoder spin sends them.
@@ -355,6 +357,8 @@ std::string number(double value, int decimals = 1)
 
 std::string verdict(double ratio, double target)
 {
+    if (std::isnan(ratio))
+        return "–";
     return number(ratio, 2) + (ratio <= target ? " (target ≤ " : " (MISSED, target ≤ ") + number(target, 0) + ")";
 }
 
@@ -369,20 +373,41 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     keyweaveInitResources();
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const int passes = quick ? 1 : 5;
+    int passes = 5;
+    std::vector<Subject> subjects(std::begin(kSubjects), std::end(kSubjects));
+    for (int i = 1; i < argc; ++i) {
+        const char* subjectNames[] = {"link", "never", "hidden", "shown"};
+        if (std::strcmp(argv[i], "--quick") == 0)
+            passes = 1;
+        else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
+            passes = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            const char* name = argv[++i];
+            const auto chosen = std::find_if(std::begin(subjectNames), std::end(subjectNames),
+                                             [name](const char* known) { return std::strcmp(known, name) == 0; });
+            if (chosen == std::end(subjectNames)) {
+                std::fprintf(stderr, "unknown column %s: link, never, hidden or shown\n", name);
+                return 2;
+            }
+            subjects = {kSubjects[chosen - std::begin(subjectNames)]};
+        } else {
+            std::fprintf(stderr, "usage: bench_guithread [--quick] [--passes N] [--only link|never|hidden|shown]\n");
+            return 2;
+        }
+    }
 
     const std::vector<Reports> rows = {encoderSpin(kReports), switchesAndContacts(kReports)};
     const char* rowNames[] = {"1,000 encoder steps", "1,000 switch and USB contact changes"};
     std::vector<Figures> figures(rows.size() * kSubjectCount);
     for (int pass = 1; pass <= passes; ++pass) {
         std::fprintf(stderr, "pass %d of %d...\n", pass, passes);
-        for (Subject subject : kSubjects)
+        for (Subject subject : subjects)
             measure(subject, rows, figures);
     }
 
-    std::printf("GUI thread processor time, ms per 1,000 reports (1 report per ms; median of %d pass%s; platform %s)\n\n",
-                passes, passes == 1 ? "" : "es", qPrintable(QGuiApplication::platformName()));
+    std::printf(
+        "GUI thread processor time, ms per 1,000 reports (1 report per ms; median of %d pass%s; platform %s)\n\n",
+        passes, passes == 1 ? "" : "es", qPrintable(QGuiApplication::platformName()));
     std::printf("| reports | link alone | hidden, never shown | hidden after shown | shown | "
                 "hidden / link alone | shown / hidden |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
@@ -405,6 +430,8 @@ int main(int argc, char** argv)
     for (size_t row = 0; row < rows.size(); ++row) {
         for (int s = 0; s < kSubjectCount; ++s) {
             const Figures& f = figures[row * kSubjectCount + static_cast<size_t>(s)];
+            if (f.cpuMsPer1000.empty())
+                continue;
             std::printf("- %s, %s: %lld lost, %lld never handled, %lld of %lld key actions, %lld receive LED paints\n",
                         rowNames[row], subjectNames[s], static_cast<long long>(f.lost),
                         static_cast<long long>(f.missing), static_cast<long long>(f.keyActions),
