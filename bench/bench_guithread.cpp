@@ -37,7 +37,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -290,10 +289,10 @@ void measure(Subject subject, const std::vector<Reports>& rows, std::vector<Figu
     FakeHidApi::setConsoleAttached(true);
     std::atomic<std::int64_t> delivered{0};
     std::int64_t keyActions = 0;
+    PaintCounter ledPaints; // outlives the window it watches
     std::unique_ptr<kaldenocommunication> bareLink;
     std::unique_ptr<MainWindow> window;
     kaldenocommunication* link = nullptr;
-    PaintCounter ledPaints;
     if (subject == Subject::LinkAlone) {
         bareLink = std::make_unique<kaldenocommunication>();
         link = bareLink.get();
@@ -333,8 +332,6 @@ void measure(Subject subject, const std::vector<Reports>& rows, std::vector<Figu
             f.expectedKeyActions += mappedActions(rows[row]);
         f.ledPaints += ledPaints.paints - paintsBefore;
     }
-    if (window && window->findChild<QLed*>(QStringLiteral("RXled")) != nullptr)
-        window->findChild<QLed*>(QStringLiteral("RXled"))->removeEventFilter(&ledPaints);
 }
 
 double median(std::vector<double> values)
