@@ -72,7 +72,7 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     frameTimer->setObjectName(QStringLiteral("frameTimer"));
     frameTimer->setSingleShot(true);
     frameTimer->setInterval(kFrameMs);
-    connect(frameTimer, &QTimer::timeout, this, &MainWindow::showUsbButtons);
+    connect(frameTimer, &QTimer::timeout, this, &MainWindow::showFrame);
     console = new kaldenocommunication(this);
     database = new CDatabase(this);
     preset = new CPreset(this, database);
@@ -585,6 +585,15 @@ void MainWindow::showUsbButtons()
     }
 }
 
+void MainWindow::showFrame()
+{
+    showUsbButtons();
+    // The receive LED goes dark at the frame, not at its timer: under steady traffic the next
+    // report lights it again within a millisecond, a change no frame would show.
+    if (ui != nullptr && ui->RXled->value() != display.receiving)
+        ui->RXled->setValue(display.receiving);
+}
+
 void MainWindow::resetUsbButtons()
 {
     for (int n = ControlSources::kFirstUsbSource; n <= ControlSources::kSourceCount; ++n)
@@ -665,12 +674,11 @@ void MainWindow::nonstoptimer_handler()
 
 void MainWindow::kaldeno_rx_led_on(int /*nPackets*/)
 {
-    // Repainted only when it changes: on here, off with the timer, whatever the report rate.
-    if (!display.receiving) {
-        display.receiving = true;
-        if (ui != nullptr)
-            ui->RXled->setValue(true);
-    }
+    // Repainted only when it changes: lit here at once, dark at the frame after its timer,
+    // whatever the report rate. A report before that frame leaves it lit, unpainted.
+    display.receiving = true;
+    if (ui != nullptr && !ui->RXled->value())
+        ui->RXled->setValue(true);
     if (!rxLedTimer->isActive())
         rxLedTimer->start(kRxLedMs);
 }
@@ -679,8 +687,8 @@ void MainWindow::kaldeno_rx_led_off()
 {
     rxLedTimer->stop();
     display.receiving = false;
-    if (ui != nullptr)
-        ui->RXled->setValue(false);
+    if (ui != nullptr && !frameTimer->isActive())
+        frameTimer->start();
 }
 
 void MainWindow::kaldeno_firmware_response(firmware_version_response_st* version)

@@ -190,6 +190,8 @@ private:
     void setUsbButtonActive(int sourceNumber, bool active);
     // Brings the USB channel buttons' pictures up to the display, those that changed only.
     void showUsbButtons();
+    // One displayed frame: the USB channel buttons and the receive LED brought up to the display.
+    void showFrame();
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
     void resetUsbButtons();
     // Asks, when the mapping has unsaved changes, whether to save them first (a box titled `title`);
@@ -213,8 +215,9 @@ private:
     void showKeyboardProblem(const QString& message);
 
     // What the window shows, whether its form exists or not. Every change goes here first; the
-    // form, once built, is brought up to it at once, except the USB channel buttons, which
-    // console reports change: their pictures follow at most once per displayed frame.
+    // form, once built, is brought up to it at once, except the USB channel buttons and the
+    // receive LED going dark, which console reports change: they follow at most once per
+    // displayed frame.
     struct Display
     {
         bool linkRunning = false;
@@ -231,8 +234,8 @@ private:
     // Built when the window is first shown.
     Ui::MainWindow* ui = nullptr;
     Display display;
-    // The USB channel buttons as their pictures show them, and the frame that brings them up to
-    // the display.
+    // The USB channel buttons as their pictures show them, and the frame that brings them (and
+    // the receive LED) up to the display.
     std::array<bool, ControlSources::kSourceCount + 1> usbShown{};
     QTimer* frameTimer = nullptr;
     kaldenocommunication* console = nullptr;

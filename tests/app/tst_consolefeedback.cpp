@@ -87,6 +87,20 @@ const QStringList kUsbButtons = {
     QStringLiteral("pushButton_faderstart_4"), QStringLiteral("pushButton_on_4"), QStringLiteral("pushButton_cue_4"),
 };
 
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class tst_ConsoleFeedback : public QObject
@@ -105,6 +119,7 @@ private slots:
     void usbButtonStyles();
     void fullStateMessage();
     void receiveLed();
+    void receiveLedDarkensAtAFrame();
     void nonStopBlinking();
     void keystrokeTexts_data();
     void keystrokeTexts();
@@ -267,6 +282,37 @@ void tst_ConsoleFeedback::receiveLed()
 
     QTRY_VERIFY(!led->value());
     QVERIFY(!timer->isActive());
+}
+
+// Under steady traffic the LED's timer ends and the next report lights it again within a
+// millisecond: no frame would show it dark, so it is not painted dark and lit again.
+void tst_ConsoleFeedback::receiveLedDarkensAtAFrame()
+{
+    Fixture f;
+    auto* led = f.child<QLed>("RXled");
+    auto* timer = f.child<QTimer>("rxLedTimer");
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    PaintCounter counter;
+    led->installEventFilter(&counter);
+
+    f.window->kaldeno_rx_led_on(0);
+    QVERIFY(led->value());
+    QTRY_VERIFY(counter.paints > 0);
+
+    counter.paints = 0;
+    f.window->kaldeno_rx_led_off();
+    f.window->kaldeno_rx_led_on(0);
+    timer->stop(); // held lit, whatever the machine's delays
+    f.waitForFrame();
+    QTest::qWait(30);
+    QVERIFY(led->value());
+    QCOMPARE(counter.paints, 0);
+
+    // No report before the frame: dark, painted once.
+    f.window->kaldeno_rx_led_off();
+    QTRY_VERIFY(!led->value());
+    QTRY_VERIFY(counter.paints > 0);
+    QVERIFY(!f.child<QTimer>("frameTimer")->isActive());
 }
 
 void tst_ConsoleFeedback::nonStopBlinking()

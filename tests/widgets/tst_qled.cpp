@@ -82,6 +82,7 @@ private slots:
     void drawsTheImageOfItsState_data();
     void drawsTheImageOfItsState();
     void toggleReturnsToTheDarkImage();
+    void flashingDrawsEachStatesImage();
     void smallWidgetIsFilledByTheScaledImage();
     void settersScheduleARepaintEvenWithoutChange_data();
     void settersScheduleARepaintEvenWithoutChange();
@@ -155,6 +156,33 @@ void tst_QLed::toggleReturnsToTheDarkImage()
     QCOMPARE(led.currentImagePath(), QString(":/resources/led/circle_grey.svg"));
     led.toggleValue();
     QCOMPARE(led.value(), true);
+}
+
+// The receive indicator flashes with every burst of reports: however often it changes, and after
+// its colour changed, each paint shows the image of the state it is in.
+void tst_QLed::flashingDrawsEachStatesImage()
+{
+    const QSize size(15, 15);
+    LedOnParent fixture(size);
+    const struct
+    {
+        bool value;
+        QLed::ledColor onColor;
+        const char* path;
+    } steps[] = {
+        {true, QLed::Red, ":/resources/led/circle_red.svg"},
+        {false, QLed::Red, ":/resources/led/circle_grey.svg"},
+        {true, QLed::Red, ":/resources/led/circle_red.svg"},
+        {true, QLed::Green, ":/resources/led/circle_green.svg"},
+        {false, QLed::Green, ":/resources/led/circle_grey.svg"},
+        {true, QLed::Red, ":/resources/led/circle_red.svg"},
+    };
+    for (const auto& step : steps) {
+        fixture.led->setOnColor(step.onColor);
+        fixture.led->setValue(step.value);
+        QVERIFY2(maxChannelDifference(fixture.ledArea(), reference(QString::fromLatin1(step.path), size)) <= 2,
+                 step.path);
+    }
 }
 
 // The receive indicator is 15 x 15: the 50 x 50 drawing must shrink into it, not be cropped.

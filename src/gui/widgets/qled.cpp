@@ -32,7 +32,6 @@ QLed::QLed(QWidget* parent)
     , colorFiles{QStringLiteral("red.svg"),  QStringLiteral("green.svg"),  QStringLiteral("yellow.svg"),
                  QStringLiteral("grey.svg"), QStringLiteral("orange.svg"), QStringLiteral("purple.svg"),
                  QStringLiteral("blue.svg")}
-    , renderer(new QSvgRenderer())
 {
     keyweaveInitResources();
 }
@@ -93,12 +92,22 @@ void QLed::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    // Only circle images are shipped. Another shape draws nothing and lets the parent show;
-    // checking first keeps a failed load from warning on every repaint of a flashing LED.
-    const QString path = currentImagePath();
-    if (!QFile::exists(path)) {
-        return;
+    // Only circle images are shipped. Another shape draws nothing and lets the parent show.
+    if (QSvgRenderer* renderer = rendererFor(currentImagePath())) {
+        renderer->render(&painter, QRectF(rect()));
     }
-    renderer->load(path);
-    renderer->render(&painter, QRectF(rect()));
+}
+
+QSvgRenderer* QLed::rendererFor(const QString& path)
+{
+    auto found = renderers.constFind(path);
+    if (found == renderers.constEnd()) {
+        // Checking first keeps a missing image from warning when it is loaded.
+        std::shared_ptr<QSvgRenderer> renderer;
+        if (QFile::exists(path)) {
+            renderer = std::make_shared<QSvgRenderer>(path);
+        }
+        found = renderers.insert(path, renderer);
+    }
+    return found.value().get();
 }

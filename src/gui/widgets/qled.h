@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -9,7 +10,8 @@
 class QSvgRenderer;
 
 // One LED, lit or dark, drawn from an embedded SVG image scaled to the whole widget.
-// The main window uses it as the console receive indicator; it only paints its state.
+// The main window uses it as the console receive indicator; it only paints its state. Each image
+// is read once: under console traffic the LED flashes many times a second.
 class QLed : public QWidget
 {
     Q_OBJECT
@@ -64,11 +66,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The renderer of the image at `path`, read on first use; null when there is no such image.
+    QSvgRenderer* rendererFor(const QString& path);
+
+private:
     bool m_value;
     ledColor m_onColor;
     ledColor m_offColor;
     ledShape m_shape;
     QStringList shapePrefixes;
     QStringList colorFiles;
-    std::unique_ptr<QSvgRenderer> renderer;
+    // By resource path; an image that does not exist is remembered as null.
+    QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
 };
