@@ -23,16 +23,16 @@
 // out and paints into memory as on a screen; the run counts the receive LED's paint events to
 // show that painting happens while the window is shown, and not while it is hidden.
 
-#include "app/mainwindow.h"
-#include "app/trayhost.h"
-#include "console/kaldenocodec.h"
-#include "console/kaldenocommunication.h"
+#include "core/console/kaldenocodec.h"
+#include "core/console/kaldenocommunication.h"
+#include "core/keyboard/keyinjector.h"
+#include "core/mapping/cdatabase.h"
+#include "core/mapping/controlsources.h"
 #include "fakehidapi.h"
-#include "mapping/cdatabase.h"
-#include "mapping/controlsources.h"
-#include "platform/keyinjector.h"
-#include "widgets/keyweaveresources.h"
-#include "widgets/qled.h"
+#include "gui/mainwindow.h"
+#include "gui/trayhost.h"
+#include "gui/widgets/keyweaveresources.h"
+#include "gui/widgets/qled.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -271,7 +271,7 @@ std::int64_t mappedActions(const Reports& reports)
     for (const QByteArray& bytes : reports) {
         KaldenoCodec::Report report{};
         std::memcpy(report.data(), bytes.constData(), static_cast<size_t>(bytes.size()));
-        for (const KaldenoCodec::Event& event : KaldenoCodec::decode(report, state)) {
+        for (const KaldenoCodec::Event& event : KaldenoCodec::decode(report, state).events) {
             using Kind = KaldenoCodec::Event::Kind;
             if (event.kind == Kind::EncoderIncrement || event.kind == Kind::EncoderDecrement ||
                 ((event.kind == Kind::SwitchPressed || event.kind == Kind::SwitchReleased) &&
