@@ -16,6 +16,7 @@
 #include "pluginfixtures.h"
 #include "presetbytes.h"
 #include "recordingkeyinjector.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,53 +42,7 @@ const QByteArray kAllLedsOff = QByteArray::fromHex("00 04 02 ff 00 00 00 00 00")
 const QByteArray kFirmwareRequest = QByteArray::fromHex("00 02 41 00 00 00 00 00 00");
 const QByteArray kSwitchStateRequest = QByteArray::fromHex("00 02 45 00 00 00 00 00 00");
 
-bool sameIcon(const QIcon& icon, const QString& path)
-{
-    return icon.pixmap(32).toImage() == QIcon(path).pixmap(32).toImage();
-}
-
-// A window with a recording keyboard, a console watcher the test controls and a tray that is
-// there unless the test says otherwise; `keys`, `watcher` and `tray` stay valid while the window
-// lives.
-struct Fixture
-{
-    explicit Fixture(bool trayAvailable = true)
-    {
-        auto injector = std::make_unique<RecordingKeyInjector>();
-        keys = injector.get();
-        auto arrivals = std::make_unique<FakeConsoleWatcher>();
-        watcher = arrivals.get();
-        auto host = std::make_unique<FakeTrayHost>(trayAvailable);
-        tray = host.get();
-        window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals), std::move(host));
-    }
-    // The form is built when the window is first shown. A test that looks at the form shows the
-    // window once, as a user would, and leaves it hidden again if it was.
-    template<typename T>
-    T* child(const char* name) const
-    {
-        if (!formBuilt()) {
-            const bool hidden = window->isHidden();
-            window->show();
-            if (hidden)
-                window->hide();
-        }
-        return window->findChild<T*>(QLatin1String(name));
-    }
-    bool formBuilt() const { return window->findChild<QWidget*>(QStringLiteral("centralWidget")) != nullptr; }
-    QString connectText() const { return child<QLabel>("label_connect")->text(); }
-    QString buttonText() const { return child<QPushButton>("pushButton")->text(); }
-    QString statusText() const { return child<QStatusBar>("statusBar")->currentMessage(); }
-    bool trayOnline() const
-    {
-        return sameIcon(window->systemTrayIcon()->icon(), QStringLiteral(":/resources/png/kaldeno_online.png"));
-    }
-
-    RecordingKeyInjector* keys = nullptr;
-    FakeConsoleWatcher* watcher = nullptr;
-    FakeTrayHost* tray = nullptr;
-    std::unique_ptr<MainWindow> window;
-};
+using Fixture = WindowFixture;
 
 QByteArray readAll(const QString& path)
 {

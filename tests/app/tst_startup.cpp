@@ -19,6 +19,7 @@
 #include "modaldialogs.h"
 #include "pluginfixtures.h"
 #include "recordingkeyinjector.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,48 +45,7 @@ const QByteArray kAllLedsBlinking = QByteArray::fromHex("00 06 03 ff 02 00 01 00
 // Switch 1 pressed: F5 (key index 30, virtual key 74).
 const QString kSwitch1Keys = QStringLiteral("down 74 up 74");
 
-// A window with a recording keyboard, a console watcher and a tray the test controls, and the
-// tray messages it shows.
-struct Fixture
-{
-    explicit Fixture(bool trayAvailable = true)
-    {
-        auto injector = std::make_unique<RecordingKeyInjector>();
-        keys = injector.get();
-        auto arrivals = std::make_unique<FakeConsoleWatcher>();
-        watcher = arrivals.get();
-        window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals),
-                                              std::make_unique<FakeTrayHost>(trayAvailable));
-        QObject::connect(window->findChild<DesktopIntegration*>(), &DesktopIntegration::messageShown,
-                         [this](const QString& message) { trayMessages << message; });
-    }
-    template<typename T>
-    T* child(const char* name) const
-    {
-        if (window->findChild<QWidget*>(QStringLiteral("centralWidget")) == nullptr) {
-            const bool hidden = window->isHidden();
-            window->show();
-            if (hidden)
-                window->hide();
-        }
-        return window->findChild<T*>(QLatin1String(name));
-    }
-    QString statusText() const { return child<QStatusBar>("statusBar")->currentMessage(); }
-    bool formBuilt() const { return window->findChild<QWidget*>(QStringLiteral("centralWidget")) != nullptr; }
-    QAction* trayExit() const
-    {
-        for (QAction* action : window->systemTrayIcon()->contextMenu()->actions()) {
-            if (action->text() == QLatin1String("Exit"))
-                return action;
-        }
-        return nullptr;
-    }
-
-    RecordingKeyInjector* keys = nullptr;
-    FakeConsoleWatcher* watcher = nullptr;
-    std::unique_ptr<MainWindow> window;
-    QStringList trayMessages;
-};
+using Fixture = WindowFixture;
 
 void writeSettings(const QVariantMap& values)
 {
