@@ -14,6 +14,7 @@
 // the console thread does the same, so a link that falls behind loses reports here as it would
 // there.
 
+#include "benchloop.h"
 #include "core/console/consolereconnector.h"
 #include "core/console/consoletransport.h"
 #include "core/console/kaldenocodec.h"
@@ -48,6 +49,10 @@
 #include <unistd.h>
 
 namespace {
+
+using BenchLoop::percentile;
+using BenchLoop::runFor;
+using BenchLoop::runUntil;
 
 using Clock = std::chrono::steady_clock;
 
@@ -166,37 +171,6 @@ Usage usage()
     return {seconds(self.ru_utime) + seconds(self.ru_stime), self.ru_nvcsw};
 }
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` or the time is up.
-void runUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 struct Idle
 {
     double cpuMsPerSecond;
@@ -228,13 +202,14 @@ Idle measureIdle(Subject subject, int seconds)
             static_cast<double>(after.wakeUps - before.wakeUps) / wallSeconds};
 }
 
-// Reports carry a sequence number in a LED event (code 0xC2, bytes 2 to 5), so that the receiver
-// can tell a lost, doubled or reordered one.
+// Reports carry a sequence number in a full switch state message (code 0x85, bytes 2 to 5), whose
+// signal hands the receiver the whole message, so that it can tell a lost, doubled or reordered
+// one. (A LED event's signal carries the 4-byte LED record only.)
 QByteArray numberedReport(std::uint32_t number)
 {
     QByteArray report(8, '\0');
     report[0] = 8;
-    report[1] = static_cast<char>(0xC2);
+    report[1] = static_cast<char>(0x85);
     for (int byte = 0; byte < 4; ++byte)
         report[2 + byte] = static_cast<char>((number >> (8 * byte)) & 0xFF);
     return report;
@@ -298,8 +273,8 @@ StreamFigures runStream(Subject subject, int total, const std::function<void(Str
     std::unique_ptr<kaldenocommunication> link = makeLink(subject);
     Stream stream;
     stream.sentAtNs.assign(static_cast<size_t>(total), 0);
-    QObject::connect(link.get(), &kaldenocommunication::led_event, link.get(),
-                     [&stream](led_st* led) { stream.receive(reinterpret_cast<const unsigned char*>(led)); });
+    QObject::connect(link.get(), &kaldenocommunication::usb_controls_image_update, link.get(),
+                     [&stream](unsigned char* state) { stream.receive(state); });
     link->start();
     std::atomic<bool> feederDone{false};
     std::thread feeder([&] {

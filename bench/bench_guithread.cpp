@@ -23,6 +23,7 @@
 // out and paints into memory as on a screen; the run counts the receive LED's paint events to
 // show that painting happens while the window is shown, and not while it is hidden.
 
+#include "benchloop.h"
 #include "core/console/kaldenocodec.h"
 #include "core/console/kaldenocommunication.h"
 #include "core/keyboard/keyinjector.h"
@@ -58,6 +59,9 @@
 
 namespace {
 
+using BenchLoop::runFor;
+using BenchLoop::runUntil;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kKernelQueue = 64; // reports hidraw keeps per open node
@@ -72,28 +76,6 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` or the time is up.
-void runUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
 }
 
 // The keyboard that does nothing: counts the actions handed to it.

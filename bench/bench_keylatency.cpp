@@ -25,6 +25,7 @@
 // checks that every repetition brings exactly the four events in their order. All four are
 // separate processes, so that every program wakes the same way.
 
+#include "benchloop.h"
 #include "core/console/kaldenocodec.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,8 @@
 #include <unistd.h>
 
 namespace {
+
+using BenchLoop::percentile;
 
 using Clock = std::chrono::steady_clock;
 
@@ -243,15 +246,6 @@ Usage usageOf(pid_t pid)
 }
 
 // --- Figures --------------------------------------------------------------------------------------
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 struct Subject
 {

@@ -561,6 +561,11 @@ void MainWindow::setUsbButtonActive(int sourceNumber, bool active)
     if (!ControlSources::isUsbSource(sourceNumber))
         return;
     display.usbActive[sourceNumber] = active;
+    scheduleFrame();
+}
+
+void MainWindow::scheduleFrame()
+{
     if (ui != nullptr && !frameTimer->isActive())
         frameTimer->start();
 }
@@ -590,6 +595,7 @@ void MainWindow::showFrame()
     showUsbButtons();
     // The receive LED goes dark at the frame, not at its timer: under steady traffic the next
     // report lights it again within a millisecond, a change no frame would show.
+    // QLed repaints at every setValue(), as its users may expect: set only a change.
     if (ui != nullptr && ui->RXled->value() != display.receiving)
         ui->RXled->setValue(display.receiving);
 }
@@ -687,8 +693,7 @@ void MainWindow::kaldeno_rx_led_off()
 {
     rxLedTimer->stop();
     display.receiving = false;
-    if (ui != nullptr && !frameTimer->isActive())
-        frameTimer->start();
+    scheduleFrame();
 }
 
 void MainWindow::kaldeno_firmware_response(firmware_version_response_st* version)

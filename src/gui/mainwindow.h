@@ -190,6 +190,8 @@ private:
     void setUsbButtonActive(int sourceNumber, bool active);
     // Brings the USB channel buttons' pictures up to the display, those that changed only.
     void showUsbButtons();
+    // Asks for the next displayed frame (showFrame()), once however many changes come before it.
+    void scheduleFrame();
     // One displayed frame: the USB channel buttons and the receive LED brought up to the display.
     void showFrame();
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);

@@ -550,6 +550,9 @@ private:
     std::unique_ptr<QProcess> launch(const QStringList& arguments = {}, const QString& workingDirectory = {});
     void startKeyweave();
     void startRunning();
+    // Attaches the console and starts the program with the settings prepared, which connects at
+    // once (Auto Connect); the console then answers the program's requests.
+    void startWithConsole();
     XWindow waitForTrayIcon();
     QVector<XWindow> shownWindows();
     // The program's one shown window, once it has exactly one; a window with id 0 when it does
@@ -772,6 +775,11 @@ void tst_EndToEnd::startRunning()
     prepareSettings(true);
     if (QTest::currentTestFailed())
         return;
+    startWithConsole();
+}
+
+void tst_EndToEnd::startWithConsole()
+{
     QVERIFY(m_console->setAttached(true));
     startKeyweave();
     if (QTest::currentTestFailed())
@@ -1402,14 +1410,9 @@ void tst_EndToEnd::waylandSessionTypesThroughUInputForTheCompositorsLayout()
     preset.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
     preset.close();
 
-    QVERIFY(m_console->setAttached(true));
-    startKeyweave();
+    startWithConsole();
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(waitUntil([this] { return m_console->written().contains(kSwitchStateRequest); }, kStartTimeoutMs),
-             "keyweave did not connect to the console at start-up");
-    QVERIFY(m_console->send(ConsoleControl::firmwareVersion()));
-    QVERIFY(m_console->send(m_console->fullState()));
     QVERIFY(m_console->log().contains(QStringLiteral("uinput-create")));
 
     QByteArray said;

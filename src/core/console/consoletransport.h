@@ -33,8 +33,8 @@ public:
 
     // While paused the transport announces nothing, not even reports that arrive meanwhile: they
     // wait, in order, where the system keeps them, and are announced once it is resumed. Holds
-    // across close() and open(). The link pauses while it handles a report, so that a nested event
-    // loop run by a slot (a modal dialog) cannot let the next report in before this one is done.
+    // across close() and open(). The link pauses it when it announces reports while one is still
+    // being handled (a slot runs a nested event loop, a modal dialog): they must wait for it.
     virtual void setPaused(bool paused) = 0;
 
     // Shuts the HID library down; 0 on success, as the library reports it. The same for every

@@ -116,19 +116,25 @@ int kaldenocommunication::kaldeno_switch_change_request()
 
 void kaldenocommunication::timerhandler()
 {
-    // Only a transport that was not paused in time (a notice already queued) gets here while a
-    // report is being handled: what it announces waits for the handling to end.
-    if (!transport->isOpen() || handlingReports)
+    if (!transport->isOpen())
         return;
     // A slot may run a nested event loop (the learn dialog, a message box) while a report is
     // handled. The reports that arrive meanwhile wait, in order, until this one is done: read
     // inside that loop, they would be typed before the rest of this report's events, and a key
-    // this report holds could be let go before it is pressed.
+    // this report holds could be let go before it is pressed. The transport is paused only then,
+    // at its first notice inside the loop, so that an ordinary report costs no pause and resume.
+    if (handlingReports) {
+        transport->setPaused(true);
+        pausedWhileHandling = true;
+        return;
+    }
     handlingReports = true;
-    transport->setPaused(true);
     handleWaitingReports();
-    transport->setPaused(false);
     handlingReports = false;
+    if (pausedWhileHandling) {
+        pausedWhileHandling = false;
+        transport->setPaused(false);
+    }
 }
 
 void kaldenocommunication::handleWaitingReports()

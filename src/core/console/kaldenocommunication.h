@@ -101,6 +101,8 @@ private:
     quint64 connection = 0;
     // A report is being handled (its slots may be running a nested event loop).
     bool handlingReports = false;
+    // The transport was paused because it announced reports while one was being handled.
+    bool pausedWhileHandling = false;
     // Set by reopen(): the next switch state message is the reference, not a change.
     bool awaitingReference = false;
     // The report being handled; cleared after each one.
