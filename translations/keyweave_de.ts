@@ -485,7 +485,7 @@ Zeile %2: %3</translation>
     </message>
     <message>
         <source>#func:</source>
-        <translation>#Funk.:</translation>
+        <translation>#Fkt.:</translation>
     </message>
     <message>
         <source>Quick Function Learn</source>

@@ -247,7 +247,7 @@ Ligne %2 : %3</translation>
     </message>
     <message>
         <source>Backspace</source>
-        <translation>Retour arrière</translation>
+        <translation>Retour arr.</translation>
     </message>
     <message>
         <source>Numpad %1</source>
