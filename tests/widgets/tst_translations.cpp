@@ -233,8 +233,9 @@ void tst_Translations::noTextLeftInEnglish_data()
     // Texts that are the same in English and in the language: names, numbers, the console's
     // labels, key caps.
     QTest::addColumn<QString>("alike");
-    const QString common = QStringLiteral("[-+0-9 ]*|USB\\d|ON|CUE|F\\d+|KEY_\\w|Tab|[LR]_(Alt|Win)|(Novalt )?Keyweave.*|"
-                                          "Presets");
+    const QString common =
+        QStringLiteral("[-+0-9 ]*|USB\\d|ON|CUE|F\\d+|KEY_\\w|Tab|[LR]_(Alt|Win)|(Novalt )?Keyweave.*|"
+                       "Presets");
     QTest::newRow("German") << "de" << common + QStringLiteral("|Name:|Version:|START|Esc|[LR]_Shift|Num .");
     QTest::newRow("French") << "fr" << common + QStringLiteral("|[LR]_Ctrl");
 }
