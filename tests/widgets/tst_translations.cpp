@@ -236,7 +236,7 @@ void tst_Translations::noTextLeftInEnglish_data()
     const QString common =
         QStringLiteral("[-+0-9 ]*|USB\\d|ON|CUE|F\\d+|KEY_\\w|Tab|[LR]_(Alt|Win)|(Novalt )?Keyweave.*|"
                        "Presets");
-    QTest::newRow("German") << "de" << common + QStringLiteral("|Name:|Version:|START|Esc|[LR]_Shift|Num .");
+    QTest::newRow("German") << "de" << common + QStringLiteral("|Name:|Version:|START|Esc|[LR]_Shift");
     QTest::newRow("French") << "fr" << common + QStringLiteral("|[LR]_Ctrl");
 }
 
