@@ -80,6 +80,12 @@ def mapping_row_y(row):
 # --- XML helpers ----------------------------------------------------------
 
 
+def translatable(text):
+    """Whether a text goes to the translators: not the empty placeholders, numbers, the program's name
+    and the console's own labels (USB1, ON, CUE are printed on the console)."""
+    return not (text in ("", "-", "ON", "CUE", "Kaldeno Keyweave") or text.isdigit() or re.fullmatch(r"USB\d", text))
+
+
 def prop(parent, name, kind, value):
     p = ET.SubElement(parent, "property", name=name)
     if kind == "rect":
@@ -91,7 +97,10 @@ def prop(parent, name, kind, value):
         ET.SubElement(s, "width").text = str(value[0])
         ET.SubElement(s, "height").text = str(value[1])
     elif kind == "string":
-        ET.SubElement(p, "string").text = value
+        if translatable(value):
+            ET.SubElement(p, "string").text = value
+        else:
+            ET.SubElement(p, "string", notr="true").text = value
     elif kind == "style":  # style sheets are not translated
         ET.SubElement(p, "string", notr="true").text = value
     elif kind == "bool":

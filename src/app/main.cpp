@@ -4,6 +4,7 @@
 #include "core/session/terminationsignals.h"
 #include "gui/application.h"
 #include "gui/mainwindow.h"
+#include "gui/translations.h"
 #include "gui/widgets/keyweaveresources.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     }
 
     keyweaveInitResources();
+    Translations::install();
 #ifndef Q_OS_WIN
     // The windows are laid out at fixed positions for 8-point dialog text; the usual Linux
     // default of 9 or 10 points cuts texts off.

@@ -14,7 +14,7 @@ QString entryText(const QFileInfo& file, const QString& message)
 {
     const QString shown =
         message.size() > kMaxMessageLength ? message.left(kMaxMessageLength) + QChar(0x2026) : message;
-    return file.fileName() + QStringLiteral(": invalid plugin file!\n\n") + shown;
+    return CKaldenoPlugin::tr("%1: invalid plugin file!\n\n%2").arg(file.fileName(), shown);
 }
 
 } // namespace
@@ -110,10 +110,9 @@ void CKaldenoPlugin::showPluginErrors(const QList<PluginReader::Problem>& proble
     for (const PluginReader::Problem& problem : problems)
         entries.append(entryText(problem.file, problem.message));
     QString text = entries.mid(0, kEntriesInText).join(QStringLiteral("\n\n"));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Read error"), QString(), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, tr("Read error"), QString(), QMessageBox::Ok);
     if (entries.size() > kEntriesInText) {
-        text +=
-            QStringLiteral("\n\n%1 more invalid plugin files: see Show Details.").arg(entries.size() - kEntriesInText);
+        text += tr("\n\n%n more invalid plugin files: see Show Details.", nullptr, entries.size() - kEntriesInText);
         box.setDetailedText(entries.join(QStringLiteral("\n\n")));
     }
     box.setText(text);
@@ -122,6 +121,6 @@ void CKaldenoPlugin::showPluginErrors(const QList<PluginReader::Problem>& proble
 
 void CKaldenoPlugin::showPluginError(const QFileInfo& file, const QString& message)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Read error"),
-                          file.fileName() + QStringLiteral(": invalid plugin file!\n\n") + message, QMessageBox::Ok);
+    QMessageBox::critical(nullptr, tr("Read error"), tr("%1: invalid plugin file!\n\n%2").arg(file.fileName(), message),
+                          QMessageBox::Ok);
 }

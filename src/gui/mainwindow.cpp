@@ -214,7 +214,7 @@ void MainWindow::buildForm()
     // Inserting the first item makes it current, which runs the selection slot with index 0; the
     // display's choice is then made again, as the form shows it.
     const int pluginIndex = display.pluginIndex;
-    ui->comboBox_plugin->addItem(QStringLiteral("- none -"));
+    ui->comboBox_plugin->addItem(tr("- none -"));
     for (const PluginFile& file : plugin->pluginList())
         ui->comboBox_plugin->addItem(file.file.fileName());
     if (plugin->pluginList().isEmpty())
@@ -698,7 +698,7 @@ void MainWindow::kaldeno_rx_led_off()
 
 void MainWindow::kaldeno_firmware_response(firmware_version_response_st* version)
 {
-    showConnectionText(QStringLiteral("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor));
+    showConnectionText(tr("NOVALT firmware v%1.%2").arg(version->major).arg(version->minor));
 }
 
 void MainWindow::updateControlSwitchLEDS()

@@ -12,6 +12,7 @@
 #endif
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStringList>
 #include <QtGlobal>
@@ -108,10 +109,12 @@ KeyInjectorChoice createKeyInjector(const KeyboardSession& session)
             qDebug("Typing keys through %s%s", choice.injector->name().c_str(), layout.c_str());
             // XWayland hands XTest keys to its own X clients, never to Wayland applications.
             if (session.wayland && choice.injector->name() == "XTest") {
-                choice.problem = QStringLiteral("Keyweave types keys only into the X11 applications of this Wayland "
-                                                "session, not into Wayland applications.");
+                choice.problem = QCoreApplication::translate("KeyInjectorFactory",
+                                                             "Keyweave types keys only into the X11 applications of "
+                                                             "this Wayland session, not into Wayland applications.");
                 if (!reasons.isEmpty())
-                    choice.problem += QStringLiteral(" For all applications: ") + reasons.join(QLatin1Char(' '));
+                    choice.problem += QCoreApplication::translate("KeyInjectorFactory", " For all applications: ") +
+                                      reasons.join(QLatin1Char(' '));
                 qWarning("%s", qUtf8Printable(choice.problem));
             }
             return choice;
@@ -123,7 +126,8 @@ KeyInjectorChoice createKeyInjector(const KeyboardSession& session)
         reasons << sentence;
     }
 
-    choice.problem = QStringLiteral("Keyweave cannot type keys: ") + reasons.join(QLatin1Char(' '));
+    choice.problem = QCoreApplication::translate("KeyInjectorFactory", "Keyweave cannot type keys: ") +
+                     reasons.join(QLatin1Char(' '));
     qWarning("%s", qUtf8Printable(choice.problem));
     choice.injector = std::make_unique<UnavailableKeyInjector>(choice.problem.toStdString());
     return choice;

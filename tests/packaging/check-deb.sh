@@ -204,6 +204,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', expected $arch"
 [ "$(field Section)" = sound ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "Maintainer is empty"
+[ "$(field Recommends)" = qttranslations5-l10n ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 # Package names only: alternatives split, version constraints dropped.
 depends_names=$(echo "$depends" | tr ',|' '\n' | sed 's/(.*//; s/[[:space:]]//g')

@@ -3,7 +3,8 @@
 // application font that main() sets (8 points, DejaVu Sans as the tests install it): for each label,
 // radio button, check box, push button and group box title, the text's width and height at the
 // widget's font must fit the part of the widget that the style draws text in. The mapping view is
-// filled with what the shipped playout plugins put there.
+// filled with what the shipped playout plugins put there. In the language of the environment, as
+// the program starts: the test runs once more in German and in French.
 
 #include "core/mapping/cdatabase.h"
 #include "core/plugins/pluginreader.h"
@@ -17,6 +18,7 @@
 #include "gui/dialogs/learner.h"
 #include "gui/dialogs/settingsdialog.h"
 #include "gui/mainwindow.h"
+#include "gui/translations.h"
 #include "gui/widgets/keyweaveresources.h"
 #include "recordingkeyinjector.h"
 
@@ -139,6 +141,7 @@ private:
 void tst_TextsFit::initTestCase()
 {
     keyweaveInitResources();
+    Translations::install();
     QVERIFY(QDir::setCurrent(workDir.path()));
     QFont font = QApplication::font();
     font.setPointSize(8);
@@ -162,8 +165,10 @@ void tst_TextsFit::mainWindow()
     QVERIFY2(fits(window.get()), qPrintable(lastMisfits));
 
     // What the window shows when its texts change: connected, the released view, non-stop.
-    window->findChild<QLabel*>(QStringLiteral("label_connect"))->setText(QStringLiteral("NOVALT firmware v12.15"));
-    window->findChild<QPushButton*>(QStringLiteral("pushButton"))->setText(QStringLiteral("STOP"));
+    window->findChild<QLabel*>(QStringLiteral("label_connect"))
+        ->setText(QCoreApplication::translate("MainWindow", "NOVALT firmware v%1.%2").arg(12).arg(15));
+    window->findChild<QPushButton*>(QStringLiteral("pushButton"))
+        ->setText(QCoreApplication::translate("MainWindow", "STOP"));
     window->findChild<QRadioButton*>(QStringLiteral("radioButton_released"))->setChecked(true);
     window->findChild<QLabel*>(QStringLiteral("label_nonstop"))->show();
     QVERIFY2(fits(window.get()), qPrintable(lastMisfits));

@@ -55,14 +55,18 @@ std::string XdgAutostart::setEnabled(bool enabled)
     if (!enabled) {
         QFile file(entry);
         if (file.exists() && !file.remove())
-            return QStringLiteral("Cannot remove %1: %2").arg(entry, file.errorString()).toStdString();
+            return QCoreApplication::translate("XdgAutostart", "Cannot remove %1: %2")
+                .arg(entry, file.errorString())
+                .toStdString();
         return std::string();
     }
     if (!QDir().mkpath(directory))
-        return QStringLiteral("Cannot create the folder %1").arg(directory).toStdString();
+        return QCoreApplication::translate("XdgAutostart", "Cannot create the folder %1").arg(directory).toStdString();
     QSaveFile file(entry);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return QStringLiteral("Cannot write %1: %2").arg(entry, file.errorString()).toStdString();
+        return QCoreApplication::translate("XdgAutostart", "Cannot write %1: %2")
+            .arg(entry, file.errorString())
+            .toStdString();
     QTextStream out(&file);
     out.setCodec("UTF-8");
     // Started at login it goes straight to the tray, as a plain start does.
@@ -76,7 +80,9 @@ std::string XdgAutostart::setEnabled(bool enabled)
            "X-GNOME-Autostart-enabled=true\n";
     out.flush();
     if (!file.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(entry, file.errorString()).toStdString();
+        return QCoreApplication::translate("XdgAutostart", "Cannot write %1: %2")
+            .arg(entry, file.errorString())
+            .toStdString();
     return std::string();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/mapping/controlsources.h"
 
+#include <QCoreApplication>
+
 namespace ControlSources {
 namespace {
 
@@ -44,14 +46,14 @@ bool isEntryIndex(int databaseindex)
 QString entryName(int source)
 {
     if (isSwitch(source))
-        return QStringLiteral("Switch %1").arg(source);
+        return QCoreApplication::translate("ControlSources", "Switch %1").arg(source);
     switch (source) {
     case kEncoderSwitch:
-        return QStringLiteral("Encoder Switch");
+        return QCoreApplication::translate("ControlSources", "Encoder Switch");
     case kEncoderIncrement:
-        return QStringLiteral("Encoder Increment");
+        return QCoreApplication::translate("ControlSources", "Encoder Increment");
     case kEncoderDecrement:
-        return QStringLiteral("Encoder Decrement");
+        return QCoreApplication::translate("ControlSources", "Encoder Decrement");
     default:
         return QString();
     }
@@ -60,16 +62,16 @@ QString entryName(int source)
 QString pressedCaption(int source)
 {
     if (isSwitch(source))
-        return QStringLiteral("Switch %1 (P)").arg(source);
+        return QCoreApplication::translate("ControlSources", "Switch %1 (P)").arg(source);
     if (isUsbSource(source))
         return usbName(source) + QStringLiteral(" (P)");
     switch (source) {
     case kEncoderSwitch:
-        return QStringLiteral("Encoder switch (P)");
+        return QCoreApplication::translate("ControlSources", "Encoder switch (P)");
     case kEncoderIncrement:
-        return QStringLiteral("Encoder increment");
+        return QCoreApplication::translate("ControlSources", "Encoder increment");
     case kEncoderDecrement:
-        return QStringLiteral("Encoder decrement");
+        return QCoreApplication::translate("ControlSources", "Encoder decrement");
     default:
         return QString();
     }
@@ -78,11 +80,11 @@ QString pressedCaption(int source)
 QString releasedCaption(int source)
 {
     if (isSwitch(source))
-        return QStringLiteral("Switch %1 (R)").arg(source);
+        return QCoreApplication::translate("ControlSources", "Switch %1 (R)").arg(source);
     if (isUsbSource(source))
         return usbName(source) + QStringLiteral(" (R)");
     if (source == kEncoderSwitch)
-        return QStringLiteral("Encoder switch (R)");
+        return QCoreApplication::translate("ControlSources", "Encoder switch (R)");
     return QString();
 }
 

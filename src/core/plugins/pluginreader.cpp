@@ -3,6 +3,7 @@
 
 #include "core/plugins/xmlloader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QVector>
 
@@ -29,8 +30,8 @@ constexpr XmlLoader::Limits kLimits{kMaxFileBytes, kMaxNodes, kMaxDepth, kMaxAtt
 
 QString parseError(int line, int column, const QString& message)
 {
-    return QStringLiteral("Error: Parse error at line ") + QString::number(line) + QStringLiteral(", ") +
-           QStringLiteral("column ") + QString::number(column) + QStringLiteral(": ") + message;
+    return QCoreApplication::translate("PluginReader", "Error: Parse error at line %1, column %2: %3")
+        .arg(QString::number(line), QString::number(column), message);
 }
 
 // What the user reads about a file that the loader refused.
@@ -43,7 +44,8 @@ QString refusalMessage(const XmlLoader::Result& loaded)
     case Error::Unreadable:
         return QString();
     case Error::TooLarge:
-        return QStringLiteral("Error: File too large: %1 bytes; a plugin file holds at most %2 bytes.")
+        return QCoreApplication::translate("PluginReader",
+                                           "Error: File too large: %1 bytes; a plugin file holds at most %2 bytes.")
             .arg(loaded.fileBytes)
             .arg(kMaxFileBytes);
     case Error::NotWellFormed:
@@ -51,19 +53,22 @@ QString refusalMessage(const XmlLoader::Result& loaded)
         break;
     case Error::Declarations:
         // A plugin has no use for either.
-        reason = QStringLiteral("A plugin file may not declare entities or attribute lists.");
+        reason =
+            QCoreApplication::translate("PluginReader", "A plugin file may not declare entities or attribute lists.");
         break;
     case Error::TooDeep:
-        reason = QStringLiteral("Elements nest more than %1 deep.").arg(kMaxDepth);
+        reason = QCoreApplication::translate("PluginReader", "Elements nest more than %1 deep.").arg(kMaxDepth);
         break;
     case Error::TooManyNodes:
-        reason = QStringLiteral("The document holds more than %1 nodes.").arg(kMaxNodes);
+        reason = QCoreApplication::translate("PluginReader", "The document holds more than %1 nodes.").arg(kMaxNodes);
         break;
     case Error::TooCostly:
-        reason = QStringLiteral("The document holds too many nodes for a file of its size.");
+        reason =
+            QCoreApplication::translate("PluginReader", "The document holds too many nodes for a file of its size.");
         break;
     case Error::TooManyAttributes:
-        reason = QStringLiteral("An element has more than %1 attributes.").arg(kMaxAttributes);
+        reason =
+            QCoreApplication::translate("PluginReader", "An element has more than %1 attributes.").arg(kMaxAttributes);
         break;
     }
     return parseError(loaded.line, loaded.column, reason);
@@ -162,10 +167,11 @@ int keyOf(const QDomElement& keystroke, const QString& tag)
 // comment in those places fail them.
 QString functionError(const QDomNode& function)
 {
-    const QString context = QStringLiteral("In function: ") + function.firstChild().firstChild().nodeValue();
+    const QString context = QCoreApplication::translate("PluginReader", "In function: %1")
+                                .arg(function.firstChild().firstChild().nodeValue());
     const auto wrongTag = [&context](const QDomNode& node, const char* expected) {
-        return context + QStringLiteral("\ntag <") + tagOf(node) + QStringLiteral("> should be <") +
-               QLatin1String(expected) + QLatin1Char('>');
+        return context + QCoreApplication::translate("PluginReader", "\ntag <%1> should be <%2>")
+                             .arg(tagOf(node), QLatin1String(expected));
     };
 
     const QDomNode description = function.firstChild();
@@ -176,7 +182,7 @@ QString functionError(const QDomNode& function)
         return wrongTag(keystroke, "keystroke");
     const QDomNodeList keys = keystroke.childNodes();
     if (keys.count() != 3)
-        return context + QStringLiteral("\n #keys unequals 3 in  <keystroke>");
+        return context + QCoreApplication::translate("PluginReader", "\n #keys unequals 3 in  <keystroke>");
     if (tagOf(keys.at(0)) != QLatin1String("key1"))
         return wrongTag(keys.at(0), "key1");
     if (tagOf(keys.at(1)) != QLatin1String("key2"))
@@ -206,7 +212,7 @@ QString validatePluginFile(const PluginFile& pluginFile)
 {
     const QDomElement root = rootOf(pluginFile);
     if (root.tagName() != kRootTag)
-        return QStringLiteral("root element is not <novaltplugin>");
+        return QCoreApplication::translate("PluginReader", "root element is not <novaltplugin>");
 
     // One walk counts the elements of every name the rules ask about, and keeps the first of each.
     const QStringList fields{QStringLiteral("name"), QStringLiteral("vendor"), QStringLiteral("version"),
@@ -228,13 +234,14 @@ QString validatePluginFile(const PluginFile& pluginFile)
     });
     for (int field = 0; field < fields.size(); ++field) {
         if (counts[field] != 1 || !firsts[field].firstChild().isText())
-            return QStringLiteral("None or duplicate <") + fields.at(field) + QStringLiteral("> elements found");
+            return QCoreApplication::translate("PluginReader", "None or duplicate <%1> elements found")
+                .arg(fields.at(field));
     }
 
     const int specified = firsts.at(functionCountField).firstChild().nodeValue().toInt(nullptr, 10);
     if (found == 0 || found != specified) {
-        return QString::number(found) + QStringLiteral(" functions found, while ") + QString::number(specified) +
-               QStringLiteral(" specified in <nfunctions> tag");
+        return QCoreApplication::translate("PluginReader", "%1 functions found, while %2 specified in <nfunctions> tag")
+            .arg(QString::number(found), QString::number(specified));
     }
 
     for (QDomNode function = firstWalkedFunction(pluginFile); !function.isNull(); function = function.nextSibling()) {

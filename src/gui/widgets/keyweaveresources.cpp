@@ -8,4 +8,5 @@
 void keyweaveInitResources()
 {
     Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(translations);
 }
