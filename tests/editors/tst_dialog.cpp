@@ -548,7 +548,7 @@ void TestDialog::recordingEndsWithoutAChange_data()
     QTest::newRow("key outside the table") << "+11:1d +14:3a -14:3a -11:1d"
                                            << "L_Ctrl+Caps Lock is not a key of the table";
     QTest::newRow("four keys") << "+11:1d +12:38 +10:2a +41:1e -41:1e -10:2a -12:38 -11:1d"
-                               << "L_Ctrl+L_Alt+L_Shift+A has more than three keys";
+                               << "An action holds at most three keys";
     QTest::newRow("ten seconds without a key") << "timeout"
                                                << "";
     QTest::newRow("a click elsewhere") << "click"

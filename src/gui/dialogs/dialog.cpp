@@ -311,7 +311,7 @@ void Dialog::handleRecordedKey(QKeyEvent* event)
         endRecording(tr("%1 is not a key of the table").arg(recording->combination()));
         return;
     case KeyRecording::State::TooManyKeys:
-        endRecording(tr("%1 has more than three keys").arg(recording->combination()));
+        endRecording(tr("An action holds at most three keys"));
         return;
     }
 }
