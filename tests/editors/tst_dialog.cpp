@@ -164,6 +164,7 @@ private slots:
     void recordingFillsTheKeysLikeAHandChoice();
     void recordingEndsWithoutAChange_data();
     void recordingEndsWithoutAChange();
+    void recordingWithoutAKeyReaderSaysSo();
 
 private:
     PluginFixture fixture;
@@ -587,6 +588,17 @@ void TestDialog::recordingEndsWithoutAChange()
     QVERIFY(e.dialog.isVisible());
     e.type(QStringLiteral("+1b:01 -1b:01"));
     QVERIFY(!e.dialog.isVisible());
+}
+
+void TestDialog::recordingWithoutAKeyReaderSaysSo()
+{
+    // The offscreen platform's key events carry no native codes.
+    CDatabase db;
+    Editor e(3, &db, &fixture.plugin, true);
+    QSignalSpy recordingChanged(&e.dialog, &Dialog::recordingChanged);
+    e.w<QPushButton>("pushButton_recordPressed")->click();
+    QCOMPARE(e.status(QStringLiteral("Pressed")), QStringLiteral("Keys cannot be recorded on this desktop"));
+    QCOMPARE(recordingChanged.size(), 0);
 }
 
 QTEST_MAIN(TestDialog)

@@ -213,9 +213,9 @@ void tst_TextsFit::mainWindowMappingViewWithShippedPlugins()
 void tst_TextsFit::dialogs_data()
 {
     QTest::addColumn<QString>("dialog");
-    for (const char* name :
-         {"editor", "editor, recording", "editor, key outside the table", "editor, too many keys", "learn dialog",
-          "learn dialog, fader start", "learn dialog, USB channel", "learner", "settings", "about"})
+    for (const char* name : {"editor", "editor, recording", "editor, key outside the table", "editor, too many keys",
+                             "editor, cannot record", "learn dialog", "learn dialog, fader start",
+                             "learn dialog, USB channel", "learner", "settings", "about"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -233,7 +233,9 @@ void tst_TextsFit::dialogs()
         auto editor = std::make_unique<Dialog>(nullptr, 24, &db, &plugin, true);
         // Recording the released action, keys as Windows numbers them: the longest texts the
         // group shows while it records and after.
-        editor->setKeyReader(std::make_unique<WindowsNativeKeyReader>());
+        // The offscreen platform has no reader of its own: the group says that nothing can be recorded.
+        if (dialog != QLatin1String("editor, cannot record"))
+            editor->setKeyReader(std::make_unique<WindowsNativeKeyReader>());
         auto* record = editor->findChild<QPushButton*>(QStringLiteral("pushButton_recordReleased"));
         if (dialog != QLatin1String("editor"))
             record->click();

@@ -16,18 +16,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-namespace {
-
-// The windowing systems whose keys a recording can tell apart by their native codes.
-bool platformCanRecord()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")) ||
-           platform == QLatin1String("windows");
-}
-
-} // namespace
-
 Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, PluginFile* plugin, bool pluginSelected)
     : QDialog(parent)
     , ui(new Ui::Dialog)
@@ -41,8 +29,6 @@ Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, P
     recordingTimer->setSingleShot(true);
     recordingTimer->setInterval(kRecordingTimeoutMs);
     connect(recordingTimer, &QTimer::timeout, this, [this] { endRecording(QString()); });
-    ui->pushButton_recordPressed->setEnabled(platformCanRecord());
-    ui->pushButton_recordReleased->setEnabled(platformCanRecord());
 
     // Filling the selectors would run the show and take-over slots on half-filled widgets; the
     // entry is shown once, at the end, instead.
@@ -86,8 +72,6 @@ void Dialog::setKeyReader(std::unique_ptr<NativeKeyReader> reader)
     endRecording(QString());
     keyReader = std::move(reader);
     keyReaderChosen = true;
-    ui->pushButton_recordPressed->setEnabled(keyReader != nullptr);
-    ui->pushButton_recordReleased->setEnabled(keyReader != nullptr);
 }
 
 void Dialog::on_comboBox_source_currentIndexChanged(int index)
