@@ -447,6 +447,7 @@ void tst_ConsoleFeedback::consoleTypesNothingWhileTheEditorRecords()
         dialog->setKeyReader(std::make_unique<WindowsNativeKeyReader>());
         auto* record = dialog->findChild<QPushButton*>(QStringLiteral("pushButton_recordPressed"));
         record->click();
+        QTest::qWait(Dialog::kRecordingSettleMs + 10);
         f.window->kaldeno_switch_pressed(3);
         f.window->kaldeno_switch_released(3);
         whileRecording = f.keys->toString();

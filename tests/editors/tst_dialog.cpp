@@ -127,6 +127,7 @@ public:
         QPushButton* button = w<QPushButton>(QStringLiteral("pushButton_record%1").arg(prefix).toLatin1());
         button->setFocus();
         button->click();
+        QTest::qWait(Dialog::kRecordingSettleMs + 10);
     }
     QString status(const QString& prefix)
     {
@@ -165,6 +166,7 @@ private slots:
     void recordingEndsWithoutAChange_data();
     void recordingEndsWithoutAChange();
     void recordingWithoutAKeyReaderSaysSo();
+    void keysOnTheirWayWhenRecordingStartsAreNotTaken();
 
 private:
     PluginFixture fixture;
@@ -599,6 +601,25 @@ void TestDialog::recordingWithoutAKeyReaderSaysSo()
     e.w<QPushButton>("pushButton_recordPressed")->click();
     QCOMPARE(e.status(QStringLiteral("Pressed")), QStringLiteral("Keys cannot be recorded on this desktop"));
     QCOMPARE(recordingChanged.size(), 0);
+}
+
+void TestDialog::keysOnTheirWayWhenRecordingStartsAreNotTaken()
+{
+    CDatabase db;
+    fillDatabase(db);
+    Editor e(3, &db, &fixture.plugin, true);
+    const Action before = e.shown(QStringLiteral("Press"));
+    e.dialog.setKeyReader(std::make_unique<WindowsNativeKeyReader>());
+    QSignalSpy recordingChanged(&e.dialog, &Dialog::recordingChanged);
+    e.w<QPushButton>("pushButton_recordPressed")->click();
+    // Typed by the console just before the click, arriving just after it.
+    e.type(QStringLiteral("+11:1d +53:1f -53:1f -11:1d"));
+    QCOMPARE(e.shown(QStringLiteral("Press")), before);
+    QCOMPARE(recordingChanged.size(), 1);
+
+    QTest::qWait(Dialog::kRecordingSettleMs + 10);
+    e.type(QStringLiteral("+70:3b -70:3b"));
+    QCOMPARE(e.shown(QStringLiteral("Press")), (Action{26, 0, 0, before.order, before.description}));
 }
 
 QTEST_MAIN(TestDialog)

@@ -151,6 +151,7 @@ void tst_DialogRecording::keysFillTheSelectors()
     QVERIFY(record->isEnabled());
     record->click();
     QCOMPARE(recording.size(), 1);
+    QTest::qWait(Dialog::kRecordingSettleMs + 10);
     auto* timer = dialog.findChild<QTimer*>(QStringLiteral("timer_recording"));
 
     QWidget other;

@@ -237,8 +237,10 @@ void tst_TextsFit::dialogs()
         if (dialog != QLatin1String("editor, cannot record"))
             editor->setKeyReader(std::make_unique<WindowsNativeKeyReader>());
         auto* record = editor->findChild<QPushButton*>(QStringLiteral("pushButton_recordReleased"));
-        if (dialog != QLatin1String("editor"))
+        if (dialog != QLatin1String("editor")) {
             record->click();
+            QTest::qWait(Dialog::kRecordingSettleMs + 10);
+        }
         QVector<QPair<quint32, quint32>> keys; // virtual key, scan code
         if (dialog == QLatin1String("editor, key outside the table"))
             keys = {{0x11, 0x1d}, {0x10, 0x2a}, {0x10, 0x36}, {0x0d, 0x11c}};

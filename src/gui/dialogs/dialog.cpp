@@ -227,6 +227,7 @@ void Dialog::startRecording(bool pressedAction)
     // Every key event of the application passes here first, whichever widget has the focus.
     qApp->installEventFilter(this);
     recordingTimer->start();
+    recordingSince.start();
     emit recordingChanged(true);
 }
 
@@ -270,6 +271,10 @@ void Dialog::handleRecordedKey(QKeyEvent* event)
 {
     recordingTimer->start();
     if (event->isAutoRepeat())
+        return;
+    // Keys on their way since before the recording: with their presses dropped, their releases
+    // find no press to pair with and are dropped too.
+    if (event->type() == QEvent::KeyPress && recordingSince.elapsed() < kRecordingSettleMs)
         return;
     const NativeKey key =
         keyReader->identify(event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers());

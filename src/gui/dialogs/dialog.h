@@ -6,6 +6,7 @@
 #include "core/mapping/mappingentry.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -48,6 +49,9 @@ public:
 
     // How long a recording waits for a key before it gives up.
     static constexpr int kRecordingTimeoutMs = 10000;
+    // Key presses in the first moments of a recording are not taken: the keys of a console event
+    // handled just before the recording started may still be on their way to this window.
+    static constexpr int kRecordingSettleMs = 100;
 
 signals:
     // A recording starts (true) or ends (false); while it runs the console must type nothing.
@@ -101,4 +105,5 @@ private:
     std::unique_ptr<KeyRecording> recording;
     bool recordingPressed = true;
     QTimer* recordingTimer;
+    QElapsedTimer recordingSince;
 };
