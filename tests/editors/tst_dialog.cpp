@@ -577,6 +577,10 @@ void TestDialog::recordingEndsWithoutAChange()
         timer->setInterval(20);
         e.type(QStringLiteral("+11:1d")); // a key restarts the wait
         QTRY_COMPARE(recordingChanged.size(), 2);
+    } else if (ending == QLatin1String("close")) {
+        e.dialog.reject();
+        QCOMPARE(recordingChanged.size(), 2);
+        return;
     } else if (ending == QLatin1String("click")) {
         QTest::mouseClick(e.w<QLineEdit>("lineEdit_SrcPressActionDesc"), Qt::LeftButton);
     } else {

@@ -312,3 +312,10 @@ void Dialog::changeEvent(QEvent* event)
         endRecording(QString());
     QDialog::changeEvent(event);
 }
+
+// Closed while recording (the window's close button), the console types again at once.
+void Dialog::hideEvent(QHideEvent* event)
+{
+    endRecording(QString());
+    QDialog::hideEvent(event);
+}
