@@ -796,6 +796,7 @@ void MainWindow::openEditor(int databaseindex)
     const bool pluginSelected = display.pluginIndex != 0;
     const OutsideOpenBlocker blocker(this);
     Dialog editor(this, databaseindex, database, &currentPlugin, pluginSelected);
+    connect(&editor, &Dialog::recordingChanged, feedback, &ConsoleFeedback::setKeysSuppressed);
     editor.exec();
 }
 

@@ -3,14 +3,18 @@
 // the switch LED colours written for the mapping, the mapping view texts, the receive LED and
 // the non-stop indication.
 
+#include "core/keyboard/windowsnativekeyreader.h"
 #include "core/mapping/cdatabase.h"
 #include "fakehidapi.h"
 #include "gui/application.h"
+#include "gui/dialogs/dialog.h"
 #include "gui/mainwindow.h"
 #include "gui/widgets/keyweaveresources.h"
 #include "gui/widgets/qled.h"
+#include "modaldialogs.h"
 #include "recordingkeyinjector.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,6 +129,7 @@ private slots:
     void keystrokeTexts();
     void pressedReleasedSwitching();
     void mappingChangeRefreshesViewAndLeds();
+    void consoleTypesNothingWhileTheEditorRecords();
 
 private:
     QTemporaryDir workDir;
@@ -428,6 +433,35 @@ void tst_ConsoleFeedback::mappingChangeRefreshesViewAndLeds()
     f.db->setModified(true);
     QCOMPARE(f.text("keystroke", 10), QStringLiteral("F5"));
     QCOMPARE(FakeHidApi::writtenReports().value(1), QByteArray::fromHex("00 08 04 00 00 08 00 00 00"));
+}
+
+void tst_ConsoleFeedback::consoleTypesNothingWhileTheEditorRecords()
+{
+    Fixture f;
+    f.setPressed(2, {3, 0, 69}); // switch 3: L_Ctrl+KEY_S
+    QString whileRecording;
+    QString afterRecording;
+    const auto editor = ModalDialogs::answerNextModal([&](QWidget* widget) {
+        auto* dialog = qobject_cast<Dialog*>(widget);
+        QVERIFY(dialog);
+        dialog->setKeyReader(std::make_unique<WindowsNativeKeyReader>());
+        auto* record = dialog->findChild<QPushButton*>(QStringLiteral("pushButton_recordPressed"));
+        record->click();
+        QTest::qWait(Dialog::kRecordingSettleMs + 10);
+        f.window->kaldeno_switch_pressed(3);
+        f.window->kaldeno_switch_released(3);
+        whileRecording = f.keys->toString();
+        // Esc alone ends the recording; the console types again.
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 0x01, 0x1b, 0);
+        QApplication::sendEvent(record, &esc);
+        f.window->kaldeno_switch_pressed(3);
+        afterRecording = f.keys->toString();
+        dialog->reject();
+    });
+    f.child<QPushButton>("pushButton_control_1")->click();
+    QVERIFY(editor->answered);
+    QCOMPARE(whileRecording, QString());
+    QCOMPARE(afterRecording, QStringLiteral("down A2 down 53 up 53 up A2"));
 }
 
 QTEST_MAIN(tst_ConsoleFeedback)

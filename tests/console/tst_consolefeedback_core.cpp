@@ -24,6 +24,7 @@ private slots:
 
     void typesTheMappedAction();
     void releasesWhatAnActionLeftHeld();
+    void typesNothingWhileKeysAreSuppressed();
     void announcesAKeyboardProblemOnce();
     void writesSwitchLedsForTheMapping();
 
@@ -80,6 +81,31 @@ void tst_ConsoleFeedbackCore::releasesWhatAnActionLeftHeld()
     f->releaseHeldKeys();
     QVERIFY(f->keyboard().heldKeys().empty());
     QVERIFY(recorder.toString().endsWith(QLatin1String("down A0 up A0")));
+}
+
+void tst_ConsoleFeedbackCore::typesNothingWhileKeysAreSuppressed()
+{
+    database->setPressedKey1(3, 4); // L_Ctrl + KEY_N
+    database->setPressedKey2(64, 4);
+    database->setReleasedKey1(5, 1); // switch 2 released: L_Shift, Release -> Press: left down
+    database->setReleasedOrder(true, 1);
+    auto f = feedback();
+    f->sourceReleased(1);
+    QCOMPARE(recorder.toString(), QStringLiteral("up A0 down A0"));
+    recorder.events.clear();
+
+    // A key held from before must not stay down through the recording.
+    f->setKeysSuppressed(true);
+    QCOMPARE(recorder.toString(), QStringLiteral("up A0"));
+    recorder.events.clear();
+    f->sourcePressed(4);
+    f->sourceReleased(4);
+    f->sourceReleased(1);
+    QCOMPARE(recorder.toString(), QString());
+
+    f->setKeysSuppressed(false);
+    f->sourcePressed(4);
+    QCOMPARE(recorder.toString(), QStringLiteral("down A2 down 4E up 4E up A2"));
 }
 
 void tst_ConsoleFeedbackCore::announcesAKeyboardProblemOnce()

@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/keyboard/windowsnativekeyreader.h"
 #include "core/mapping/cdatabase.h"
 #include "gui/dialogs/dialog.h"
 #include "pluginfixtures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -97,10 +102,44 @@ public:
 
     void click(QDialogButtonBox::StandardButton button) { w<QDialogButtonBox>("buttonBox")->button(button)->click(); }
 
+    // Types `keys` at the focus widget, as Windows numbers them: "+" presses, "-" releases a
+    // virtual key (hex), with its scan code after a colon where it matters ("+11:11d" is the
+    // right Ctrl).
+    void type(const QString& keys)
+    {
+        for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList parts = key.mid(1).split(QLatin1Char(':'));
+            const quint32 virtualKey = parts.at(0).toUInt(nullptr, 16);
+            const quint32 scanCode = parts.value(1).toUInt(nullptr, 16);
+            QKeyEvent event(key.startsWith(QLatin1Char('+')) ? QEvent::KeyPress : QEvent::KeyRelease,
+                            virtualKey == 0x1b ? Qt::Key_Escape : Qt::Key_unknown, Qt::NoModifier, scanCode, virtualKey,
+                            0);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, &event);
+        }
+    }
+
+    // Shows the dialog and starts recording the action of `prefix` ("Pressed" or "Released").
+    void record(const QString& prefix)
+    {
+        dialog.setKeyReader(std::make_unique<WindowsNativeKeyReader>());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QPushButton* button = w<QPushButton>(QStringLiteral("pushButton_record%1").arg(prefix).toLatin1());
+        button->setFocus();
+        button->click();
+        QTest::qWait(Dialog::kRecordingSettleMs + 10);
+    }
+    QString status(const QString& prefix)
+    {
+        return w<QLabel>(QStringLiteral("label_record%1").arg(prefix).toLatin1())->text();
+    }
+
     Dialog dialog;
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Action)
 
 class TestDialog : public QObject
 {
@@ -122,6 +161,12 @@ private slots:
     void keyOutsideTableShowsNoItem();
     void indexWithoutEntryOpensAtFirstEntry_data();
     void indexWithoutEntryOpensAtFirstEntry();
+    void recordingFillsTheKeysLikeAHandChoice_data();
+    void recordingFillsTheKeysLikeAHandChoice();
+    void recordingEndsWithoutAChange_data();
+    void recordingEndsWithoutAChange();
+    void recordingWithoutAKeyReaderSaysSo();
+    void keysOnTheirWayWhenRecordingStartsAreNotTaken();
 
 private:
     PluginFixture fixture;
@@ -137,8 +182,8 @@ void TestDialog::opensAtRequestedSourceWithStoredValues()
 
     Editor e(4, &db, &fixture.plugin, true);
     QCOMPARE(e.dialog.windowTitle(), QStringLiteral("Keystroke Configuration Editor"));
-    QCOMPARE(e.dialog.minimumSize(), QSize(461, 442));
-    QCOMPARE(e.dialog.maximumSize(), QSize(461, 442));
+    QCOMPARE(e.dialog.minimumSize(), QSize(461, 510));
+    QCOMPARE(e.dialog.maximumSize(), QSize(461, 510));
 
     QComboBox* source = e.w<QComboBox>("comboBox_source");
     QCOMPARE(source->count(), 27);
@@ -446,6 +491,139 @@ void TestDialog::indexWithoutEntryOpensAtFirstEntry()
     e.w<QComboBox>("comboBox_SrcPressKey3")->setCurrentIndex(12);
     e.click(QDialogButtonBox::Ok);
     QCOMPARE(db.pressedKey3(0), 12);
+}
+
+void TestDialog::recordingFillsTheKeysLikeAHandChoice_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<Action>("expected");
+
+    // Source 3 holds pressed {4, 33, 0} "Release -> Press" "P3" and released {53, 0, 5} "R3".
+    QTest::newRow("Ctrl+Shift+F5, modifiers first")
+        << "Pressed"
+        << "+74:3f +11:1d +10:2a -74:3f -10:2a -11:1d" << Action{3, 5, 30, 1, QStringLiteral("P3")};
+    QTest::newRow("right Ctrl alone") << "Released"
+                                      << "+11:11d -11:11d" << Action{7, 0, 0, 0, QStringLiteral("R3")};
+    // Enter and Space would press the dialog's buttons if they got through.
+    QTest::newRow("Enter, Space") << "Pressed"
+                                  << "+0d:1c +20:39 -20:39 -0d:1c" << Action{12, 11, 0, 1, QStringLiteral("P3")};
+}
+
+void TestDialog::recordingFillsTheKeysLikeAHandChoice()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, keys);
+    QFETCH(Action, expected);
+    CDatabase db;
+    fillDatabase(db);
+    db.setModified(false);
+    Editor e(3, &db, &fixture.plugin, true);
+    QSignalSpy recordingChanged(&e.dialog, &Dialog::recordingChanged);
+    const QString otherPrefix = prefix == QLatin1String("Pressed") ? QStringLiteral("Rel") : QStringLiteral("Press");
+    const Action other = e.shown(otherPrefix);
+
+    e.record(prefix);
+    QCOMPARE(e.status(prefix), QStringLiteral("Press the key combination... (Esc to cancel)"));
+    QCOMPARE(recordingChanged.size(), 1);
+    e.type(keys);
+
+    const QString shortPrefix = prefix == QLatin1String("Pressed") ? QStringLiteral("Press") : QStringLiteral("Rel");
+    QCOMPARE(e.shown(shortPrefix), expected);
+    QCOMPARE(e.shown(otherPrefix), other);
+    QCOMPARE(e.status(prefix), QString());
+    QCOMPARE(recordingChanged.size(), 2);
+    QCOMPARE(recordingChanged.at(1).at(0).toBool(), false);
+    QVERIFY(e.dialog.isVisible());
+    // Stored only by Apply, like any change of the widgets.
+    QVERIFY(!db.isModified());
+    e.w<QPushButton>("pushButton_apply")->click();
+    QCOMPARE(prefix == QLatin1String("Pressed") ? pressedOf(db, 3) : releasedOf(db, 3), expected);
+}
+
+void TestDialog::recordingEndsWithoutAChange_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("Esc alone") << "+1b:01"
+                               << "";
+    QTest::newRow("key outside the table") << "+11:1d +14:3a -14:3a -11:1d"
+                                           << "L_Ctrl+Caps Lock is not a key of the table";
+    QTest::newRow("four keys") << "+11:1d +12:38 +10:2a +41:1e -41:1e -10:2a -12:38 -11:1d"
+                               << "An action holds at most three keys";
+    QTest::newRow("ten seconds without a key") << "timeout"
+                                               << "";
+    QTest::newRow("a click elsewhere") << "click"
+                                       << "";
+}
+
+void TestDialog::recordingEndsWithoutAChange()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, status);
+    CDatabase db;
+    fillDatabase(db);
+    Editor e(3, &db, &fixture.plugin, true);
+    const Action before = e.shown(QStringLiteral("Press"));
+    QSignalSpy recordingChanged(&e.dialog, &Dialog::recordingChanged);
+
+    e.record(QStringLiteral("Pressed"));
+    QCOMPARE(recordingChanged.size(), 1);
+    if (ending == QLatin1String("timeout")) {
+        auto* timer = e.dialog.findChild<QTimer*>(QStringLiteral("timer_recording"));
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 10000);
+        timer->setInterval(20);
+        e.type(QStringLiteral("+11:1d")); // a key restarts the wait
+        QTRY_COMPARE(recordingChanged.size(), 2);
+    } else if (ending == QLatin1String("close")) {
+        e.dialog.reject();
+        QCOMPARE(recordingChanged.size(), 2);
+        return;
+    } else if (ending == QLatin1String("click")) {
+        QTest::mouseClick(e.w<QLineEdit>("lineEdit_SrcPressActionDesc"), Qt::LeftButton);
+    } else {
+        e.type(ending);
+    }
+
+    QCOMPARE(recordingChanged.size(), 2);
+    QCOMPARE(e.shown(QStringLiteral("Press")), before);
+    QCOMPARE(e.status(QStringLiteral("Pressed")), status);
+    // Esc ended the recording, not the dialog; keys after the end reach the widgets again.
+    QVERIFY(e.dialog.isVisible());
+    e.type(QStringLiteral("+1b:01 -1b:01"));
+    QVERIFY(!e.dialog.isVisible());
+}
+
+void TestDialog::recordingWithoutAKeyReaderSaysSo()
+{
+    // The offscreen platform's key events carry no native codes.
+    CDatabase db;
+    Editor e(3, &db, &fixture.plugin, true);
+    QSignalSpy recordingChanged(&e.dialog, &Dialog::recordingChanged);
+    e.w<QPushButton>("pushButton_recordPressed")->click();
+    QCOMPARE(e.status(QStringLiteral("Pressed")), QStringLiteral("Keys cannot be recorded on this desktop"));
+    QCOMPARE(recordingChanged.size(), 0);
+}
+
+void TestDialog::keysOnTheirWayWhenRecordingStartsAreNotTaken()
+{
+    CDatabase db;
+    fillDatabase(db);
+    Editor e(3, &db, &fixture.plugin, true);
+    const Action before = e.shown(QStringLiteral("Press"));
+    e.dialog.setKeyReader(std::make_unique<WindowsNativeKeyReader>());
+    QSignalSpy recordingChanged(&e.dialog, &Dialog::recordingChanged);
+    e.w<QPushButton>("pushButton_recordPressed")->click();
+    // Typed by the console just before the click, arriving just after it.
+    e.type(QStringLiteral("+11:1d +53:1f -53:1f -11:1d"));
+    QCOMPARE(e.shown(QStringLiteral("Press")), before);
+    QCOMPARE(recordingChanged.size(), 1);
+
+    QTest::qWait(Dialog::kRecordingSettleMs + 10);
+    e.type(QStringLiteral("+70:3b -70:3b"));
+    QCOMPARE(e.shown(QStringLiteral("Press")), (Action{26, 0, 0, before.order, before.description}));
 }
 
 QTEST_MAIN(TestDialog)

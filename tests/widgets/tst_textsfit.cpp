@@ -6,6 +6,7 @@
 // filled with what the shipped playout plugins put there. In the language of the environment, as
 // the program starts: the test runs once more in German and in French.
 
+#include "core/keyboard/windowsnativekeyreader.h"
 #include "core/mapping/cdatabase.h"
 #include "core/plugins/pluginreader.h"
 #include "core/plugins/pluginscan.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -216,8 +218,9 @@ void tst_TextsFit::mainWindowMappingViewWithShippedPlugins()
 void tst_TextsFit::dialogs_data()
 {
     QTest::addColumn<QString>("dialog");
-    for (const char* name : {"editor", "learn dialog", "learn dialog, fader start", "learn dialog, USB channel",
-                             "learner", "settings", "about"})
+    for (const char* name : {"editor", "editor, recording", "editor, key outside the table", "editor, too many keys",
+                             "editor, cannot record", "learn dialog", "learn dialog, fader start",
+                             "learn dialog, USB channel", "learner", "settings", "about"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -231,9 +234,33 @@ void tst_TextsFit::dialogs()
     // The longest description of the shipped plugins stands for the chosen playout function.
     const QString function = QStringLiteral("Emergency silence filler");
     std::unique_ptr<QWidget> widget;
-    if (dialog == QLatin1String("editor"))
-        widget = std::make_unique<Dialog>(nullptr, 24, &db, &plugin, true);
-    else if (dialog == QLatin1String("learn dialog"))
+    if (dialog.startsWith(QLatin1String("editor"))) {
+        auto editor = std::make_unique<Dialog>(nullptr, 24, &db, &plugin, true);
+        // Recording the released action, keys as Windows numbers them: the longest texts the
+        // group shows while it records and after.
+        // The offscreen platform has no reader of its own: the group says that nothing can be recorded.
+        if (dialog != QLatin1String("editor, cannot record"))
+            editor->setKeyReader(std::make_unique<WindowsNativeKeyReader>());
+        auto* record = editor->findChild<QPushButton*>(QStringLiteral("pushButton_recordReleased"));
+        if (dialog != QLatin1String("editor")) {
+            record->click();
+            QTest::qWait(Dialog::kRecordingSettleMs + 10);
+        }
+        QVector<QPair<quint32, quint32>> keys; // virtual key, scan code
+        if (dialog == QLatin1String("editor, key outside the table"))
+            keys = {{0x11, 0x1d}, {0x10, 0x2a}, {0x10, 0x36}, {0x0d, 0x11c}};
+        else if (dialog == QLatin1String("editor, too many keys"))
+            keys = {{0x11, 0x1d}, {0x12, 0x38}, {0x10, 0x2a}, {0x41, 0x1e}};
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            for (const auto& key : keys) {
+                QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, key.second, key.first, 0);
+                QApplication::sendEvent(record, &event);
+            }
+        }
+        const QString status = editor->findChild<QLabel*>(QStringLiteral("label_recordReleased"))->text();
+        QCOMPARE(status.isEmpty(), keys.isEmpty() && dialog == QLatin1String("editor"));
+        widget = std::move(editor);
+    } else if (dialog == QLatin1String("learn dialog"))
         widget = std::make_unique<LearnDialog>(nullptr, nullptr, &db, &plugin, function, 25);
     else if (dialog == QLatin1String("learn dialog, fader start"))
         widget = std::make_unique<LearnDialog>(nullptr, nullptr, &db, &plugin, function, 28);

@@ -22,12 +22,16 @@ ConsoleFeedback::~ConsoleFeedback() = default;
 
 void ConsoleFeedback::sourcePressed(int databaseindex)
 {
+    if (keysSuppressed)
+        return;
     announceProblemOnce();
     sendSourceAction(*database, databaseindex, SourceAction::Pressed, *keys);
 }
 
 void ConsoleFeedback::sourceReleased(int databaseindex)
 {
+    if (keysSuppressed)
+        return;
     announceProblemOnce();
     sendSourceAction(*database, databaseindex, SourceAction::Released, *keys);
 }
@@ -35,6 +39,13 @@ void ConsoleFeedback::sourceReleased(int databaseindex)
 void ConsoleFeedback::releaseHeldKeys()
 {
     keys->releaseHeldKeys();
+}
+
+void ConsoleFeedback::setKeysSuppressed(bool suppressed)
+{
+    keysSuppressed = suppressed;
+    if (suppressed)
+        keys->releaseHeldKeys();
 }
 
 KaldenoCodec::LedColor ConsoleFeedback::switchLedColor(int switchNumber) const

@@ -35,6 +35,10 @@ public:
     void sourceReleased(int databaseindex);
     // Lets go of every key an action left held down.
     void releaseHeldKeys();
+    // While the editor records a combination from the PC's keyboard, console events type
+    // nothing (so none of them can end up in the recording); keys still held are let go when it
+    // starts.
+    void setKeysSuppressed(bool suppressed);
 
     // The colour of switch LED `switchNumber` (1..24) for the current mapping.
     KaldenoCodec::LedColor switchLedColor(int switchNumber) const;
@@ -57,4 +61,5 @@ private:
     std::unique_ptr<HeldKeyTracker> keys;
     QString problem;
     bool problemAnnounced = false;
+    bool keysSuppressed = false;
 };
