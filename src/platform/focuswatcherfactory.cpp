@@ -4,6 +4,7 @@
 #ifdef Q_OS_WIN
 #include "platform/windows/windowsfocuswatcher.h"
 #else
+#include "platform/wayland/waylandfocuswatcher.h"
 #include "platform/x11/x11focuswatcher.h"
 #endif
 
@@ -18,11 +19,17 @@ std::unique_ptr<FocusWatcher> chooseWatcher(const FocusSession&)
     return std::make_unique<WindowsFocusWatcher>();
 }
 #else
+// How long the compositor may take to list its globals and windows before the focus is unknown.
+constexpr int kCompositorWaitMs = 2000;
+
 std::unique_ptr<FocusWatcher> chooseWatcher(const FocusSession& session)
 {
     std::string problem;
-    if (session.wayland)
-        return std::make_unique<UnknownFocusWatcher>(QStringLiteral("the compositor offers no toplevel protocol"));
+    if (session.wayland) {
+        if (auto watcher = WaylandFocusWatcher::connectTo(session.waylandDisplay, kCompositorWaitMs, &problem))
+            return watcher;
+        return std::make_unique<UnknownFocusWatcher>(QString::fromStdString(problem));
+    }
     if (session.xDisplay.empty())
         return std::make_unique<UnknownFocusWatcher>(
             QStringLiteral("no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
