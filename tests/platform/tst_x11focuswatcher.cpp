@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The X11 watcher on the test's own X server with a real EWMH window manager (openbox): two
-// applications' windows, the focus moved as a pager or `wmctrl -a` moves it (a _NET_ACTIVE_WINDOW
-// client message to the window manager), a window that is gone when it is read, and the window
-// manager starting and ending under a running watcher. The program uses no toolkit connection, so
+// The X11 watcher on the test's own X server: a window that is gone when it is read; then with a
+// real EWMH window manager (openbox), two applications' windows, the focus moved as a pager or
+// `wmctrl -a` moves it (a _NET_ACTIVE_WINDOW client message to the window manager), and the
+// window manager starting and ending under a running watcher. The program uses no toolkit connection, so
 // an X error that escaped the watcher would end it through Xlib's default handler.
 #include "ownxserver.h"
 #include "platform/x11/x11focuswatcher.h"
@@ -72,8 +72,9 @@ bool waitUntilManaged(Display* display, Window window)
 }
 
 // A top-level window of an application of this process, named by WM_CLASS as toolkits name them,
-// with _NET_WM_PID and WM_CLIENT_MACHINE as EWMH asks.
-Window createWindow(Display* display, const char* instance, const char* className)
+// with _NET_WM_PID and WM_CLIENT_MACHINE as EWMH asks; `managed`: once the window manager has
+// taken it.
+Window createWindow(Display* display, const char* instance, const char* className, bool managed = true)
 {
     const Window window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 200, 100, 0, 0, WhitePixel(display, 0));
@@ -90,7 +91,7 @@ Window createWindow(Display* display, const char* instance, const char* classNam
                     reinterpret_cast<const unsigned char*>(host), static_cast<int>(qstrlen(host)));
     XMapWindow(display, window);
     XFlush(display);
-    if (!waitUntilManaged(display, window))
+    if (managed && !waitUntilManaged(display, window))
         qWarning("the window manager did not take window 0x%lx", window);
     return window;
 }
@@ -105,8 +106,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void unknownWithoutWindowManager();
-    void followsTheWindowManagersActiveWindow();
     void windowGoneWhenReadIsUnknown();
+    void followsTheWindowManagersActiveWindow();
     void windowManagerEndingMakesFocusUnknown();
 
 private:
@@ -199,11 +200,14 @@ void tst_X11FocusWatcher::followsTheWindowManagersActiveWindow()
 
     activate(m_display, playout);
     QTRY_COMPARE(m_watcher->current().ids, playoutIds);
-    // Another window of the same application is no change of application.
+    // Another window of the same application is no change of application, and the moment of no
+    // active window that openbox passes through on each switch is not reported (it would be
+    // within the wait).
     const int before = changes.count();
     activate(m_display, playoutLog);
     activate(m_display, browser);
     QTRY_COMPARE(m_watcher->current().ids, browserIds);
+    QTest::qWait(300);
     QCOMPARE(changes.count(), before + 1);
 
     XDestroyWindow(m_display, playoutLog);
@@ -217,30 +221,42 @@ void tst_X11FocusWatcher::followsTheWindowManagersActiveWindow()
 
 void tst_X11FocusWatcher::windowGoneWhenReadIsUnknown()
 {
-    QVERIFY(m_watcher && m_watcher->available());
-    const Window playout = createWindow(m_display, "onair", "Playout");
-    activate(m_display, playout);
+    // Before the window manager starts, the test plays one that announces _NET_ACTIVE_WINDOW
+    // without a check window, so that nothing else writes the property: it names a window of an
+    // application, then one that no longer exists, as it does for a moment when a window closes
+    // under the window manager. Every read of that one fails with BadWindow.
+    QVERIFY(m_watcher && !m_watcher->available());
+    const Window root = DefaultRootWindow(m_display);
+    const unsigned long supported = atom(m_display, "_NET_ACTIVE_WINDOW");
+    XChangeProperty(m_display, root, atom(m_display, "_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&supported), 1);
+    XSync(m_display, False);
+    QTRY_VERIFY(m_watcher->available());
+
+    auto setActive = [this, root](unsigned long window) {
+        XChangeProperty(m_display, root, atom(m_display, "_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&window), 1);
+        XSync(m_display, False);
+    };
+    const Window playout = createWindow(m_display, "onair", "Playout", false);
+    setActive(playout);
     QTRY_VERIFY(m_watcher->current().matches(QStringLiteral("playout")));
 
-    // The property names a window that no longer exists, as it does for a moment when a window
-    // closes under the window manager: every read of it fails with BadWindow.
-    const Window gone =
-        XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, BlackPixel(m_display, 0));
+    const Window gone = XCreateSimpleWindow(m_display, root, 0, 0, 1, 1, 0, 0, BlackPixel(m_display, 0));
     XDestroyWindow(m_display, gone);
-    const unsigned long goneId = gone;
-    XChangeProperty(m_display, DefaultRootWindow(m_display), atom(m_display, "_NET_ACTIVE_WINDOW"), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&goneId), 1);
-    XSync(m_display, False);
+    setActive(gone);
     QTRY_VERIFY(!m_watcher->current().known);
     QVERIFY(m_watcher->available());
 
-    // The next activation is read as usual.
-    const Window browser = createWindow(m_display, "navigator", "Browser");
-    activate(m_display, browser);
-    QTRY_VERIFY(m_watcher->current().matches(QStringLiteral("BROWSER")));
-    XDestroyWindow(m_display, browser);
+    // The next window is read as usual.
+    setActive(playout);
+    QTRY_VERIFY(m_watcher->current().matches(QStringLiteral("ONAIR")));
+
     XDestroyWindow(m_display, playout);
+    XDeleteProperty(m_display, root, atom(m_display, "_NET_ACTIVE_WINDOW"));
+    XDeleteProperty(m_display, root, atom(m_display, "_NET_SUPPORTED"));
     XSync(m_display, False);
+    QTRY_VERIFY(!m_watcher->available());
 }
 
 void tst_X11FocusWatcher::windowManagerEndingMakesFocusUnknown()

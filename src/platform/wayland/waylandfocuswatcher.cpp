@@ -19,6 +19,8 @@ namespace {
 
 // Version 3 adds the parent event, which is the newest this watcher knows.
 constexpr std::uint32_t kManagerVersion = 3;
+// How long the focus must stay on no window before that is reported.
+constexpr int kNoFocusSettleMs = 100;
 
 } // namespace
 
@@ -278,6 +280,12 @@ WaylandFocusWatcher::WaylandFocusWatcher(std::unique_ptr<Private> state)
     : d(std::move(state))
 {
     d->application = d->focused();
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kNoFocusSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        d->application = FocusedApplication();
+        emit focusChanged(d->application);
+    });
     m_notifier = new QSocketNotifier(wl_display_get_fd(d->display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &WaylandFocusWatcher::readEvents);
 }
@@ -317,6 +325,15 @@ void WaylandFocusWatcher::update()
 {
     d->dirty = false;
     const FocusedApplication application = d->focused();
+    // The deactivation of the old window and the activation of the new one may also come in two
+    // reads; a focus that goes to no window is reported only once it stays there for a moment. A
+    // list or connection that ends is reported at once.
+    if (!application.known && d->application.known && d->manager) {
+        if (!m_settle.isActive())
+            m_settle.start();
+        return;
+    }
+    m_settle.stop();
     if (application == d->application)
         return;
     d->application = application;

@@ -3,6 +3,8 @@
 
 #include "core/focus/focuswatcher.h"
 
+#include <QTimer>
+
 #include <memory>
 #include <string>
 
@@ -39,4 +41,6 @@ private:
 
     std::unique_ptr<Private> d;
     QSocketNotifier* m_notifier = nullptr;
+    // Holds back "no window has the focus" for a moment: see update().
+    QTimer m_settle;
 };

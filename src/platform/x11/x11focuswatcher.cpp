@@ -16,6 +16,9 @@
 
 namespace {
 
+// How long the focus must stay on no window before that is reported.
+constexpr int kNoFocusSettleMs = 100;
+
 // Xlib's error handler is one for the whole process, and the default one ends it. A window named
 // in _NET_ACTIVE_WINDOW may be gone by the time it is read, which the server answers with an
 // error, so every read of another client's window runs inside a trap that takes the errors of this
@@ -299,6 +302,12 @@ std::unique_ptr<X11FocusWatcher> X11FocusWatcher::open(const char* displayName, 
 X11FocusWatcher::X11FocusWatcher(std::unique_ptr<Private> state)
     : d(std::move(state))
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kNoFocusSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        d->application = FocusedApplication();
+        emit focusChanged(d->application);
+    });
     m_notifier = new QSocketNotifier(ConnectionNumber(d->display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11FocusWatcher::readEvents);
     refresh();
@@ -384,6 +393,21 @@ void X11FocusWatcher::refresh()
         if (d->ewmh)
             application = d->readActiveApplication();
     }
+    publish(application);
+}
+
+void X11FocusWatcher::publish(const FocusedApplication& application)
+{
+    // Window managers move the focus in two steps, through "no active window" (openbox does on
+    // every switch); reported, that moment would flip presets and the guard for nothing. So a
+    // focus that goes to no window is reported only once it stays there for a moment. A window
+    // manager that ends is reported at once.
+    if (!application.known && d->application.known && d->ewmh) {
+        if (!m_settle.isActive())
+            m_settle.start();
+        return;
+    }
+    m_settle.stop();
     if (application == d->application)
         return;
     d->application = application;

@@ -3,6 +3,8 @@
 
 #include "core/focus/focuswatcher.h"
 
+#include <QTimer>
+
 #include <memory>
 #include <string>
 
@@ -34,7 +36,10 @@ private:
     explicit X11FocusWatcher(std::unique_ptr<Private> state);
     void readEvents();
     void refresh();
+    void publish(const FocusedApplication& application);
 
     std::unique_ptr<Private> d;
     QSocketNotifier* m_notifier = nullptr;
+    // Holds back "no window has the focus" for a moment: see publish().
+    QTimer m_settle;
 };
