@@ -165,6 +165,7 @@ int main(int argc, char** argv)
     XSync(bare, False);
     std::vector<double> bareMs;
     QElapsedTimer clock;
+    const Usage bareStart = usageNow();
     for (int i = 0; i < kSwitches; ++i) {
         clock.start();
         activate(display, windows[i % 2]);
@@ -181,6 +182,7 @@ int main(int argc, char** argv)
         // Let the watcher follow before the next switch, as it does in the second half.
         BenchLoop::runFor(2);
     }
+    const Usage bareEnd = usageNow();
     XCloseDisplay(bare);
 
     // The watcher, in the event loop: a switch is seen when the watcher reports the new window's
@@ -195,6 +197,7 @@ int main(int argc, char** argv)
             ++unknownReports;
     });
     const QString expected[2] = {QStringLiteral("Playout"), QStringLiteral("Browser")};
+    const Usage watcherStart = usageNow();
     for (int i = 0; i < kSwitches; ++i) {
         QEventLoop loop;
         QObject::connect(watcher.get(), &FocusWatcher::focusChanged, &loop,
@@ -213,10 +216,15 @@ int main(int argc, char** argv)
             watcherMs.push_back(ms);
     }
 
+    const Usage watcherEnd = usageNow();
     std::printf("| figure | bare Xlib client | watcher | watcher / bare |\n|---|---:|---:|---:|\n");
     printRow("client message to the change seen, median ms", bareMs, watcherMs, 0.5);
     printRow("client message to the change seen, p99 ms", bareMs, watcherMs, 0.99);
     std::printf("| switches measured / missed | %d / 0 | %zu / %d | |\n", kSwitches, watcherMs.size(), missed);
+    // Both include the sending side and the event loop's 2 ms turns of the bare phase.
+    const double bareCpu = (bareEnd.cpuMs - bareStart.cpuMs) / kSwitches;
+    const double watcherCpu = (watcherEnd.cpuMs - watcherStart.cpuMs) / kSwitches;
+    std::printf("| process CPU per switch, ms | %.3f | %.3f | %.2f |\n", bareCpu, watcherCpu, watcherCpu / bareCpu);
     std::printf("| focusChanged per switch (of which unknown) | | %.2f (%d) | |\n",
                 static_cast<double>(reports) / kSwitches, unknownReports);
     std::printf("\n| idle %d s | event loop alone | event loop with watcher |\n|---|---:|---:|\n", kIdleMs / 1000);
