@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Wayland watcher against a compositor made here that keeps a list of toplevel windows as
-// wlroots compositors do: two applications' windows, the focus moving between them, the focused
+// wlroots compositors do, or as KDE's does: two applications' windows, the focus moving between them, the focused
 // one closing, the list ending and the compositor going away. Then the factory's choice for the
 // sessions it can meet, and a smoke run on a real sway where one can start.
 #include "minicompositor.h"
@@ -42,6 +42,7 @@ class tst_WaylandFocusWatcher : public QObject
 
 private slots:
     void init();
+    void followsTheActivatedToplevel_data();
     void followsTheActivatedToplevel();
     void listEndingOrCompositorGoneMakesFocusUnknown();
     void factoryChoosesByTheSession_data();
@@ -59,11 +60,24 @@ void tst_WaylandFocusWatcher::init()
     QVERIFY(m_dir->isValid());
 }
 
+void tst_WaylandFocusWatcher::followsTheActivatedToplevel_data()
+{
+    QTest::addColumn<bool>("kde");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("wlroots") << false << QStringLiteral("the compositor (wlr foreign toplevel)");
+    QTest::newRow("KDE") << true << QStringLiteral("the compositor (KDE plasma window management)");
+}
+
 void tst_WaylandFocusWatcher::followsTheActivatedToplevel()
 {
+    QFETCH(bool, kde);
+    QFETCH(QString, description);
     MiniCompositor compositor(socketPath());
     QVERIFY2(compositor.isListening(), qPrintable(compositor.error()));
-    compositor.offerToplevels();
+    if (kde)
+        compositor.offerPlasmaWindows();
+    else
+        compositor.offerToplevels();
     // A window that has the focus before the watcher starts is known at once.
     const int playout = compositor.openToplevel("org.example.Playout");
     compositor.activateToplevel(playout);
@@ -73,7 +87,7 @@ void tst_WaylandFocusWatcher::followsTheActivatedToplevel()
     auto watcher = WaylandFocusWatcher::connectTo(socketPath().toStdString(), kWaitMs, &problem);
     QVERIFY2(watcher, problem.c_str());
     QVERIFY(watcher->available());
-    QCOMPARE(watcher->description(), QStringLiteral("the compositor (wlr foreign toplevel)"));
+    QCOMPARE(watcher->description(), description);
     QCOMPARE(watcher->current(), application(QStringLiteral("org.example.Playout")));
 
     QSignalSpy changes(watcher.get(), &FocusWatcher::focusChanged);
@@ -97,7 +111,6 @@ void tst_WaylandFocusWatcher::followsTheActivatedToplevel()
     QTRY_COMPARE(watcher->current(), application(QStringLiteral("org.example.Playout")));
     compositor.activateToplevel(0);
     QTRY_VERIFY(!watcher->current().known);
-    QCOMPARE(compositor.toplevelListCount(), 1);
 }
 
 void tst_WaylandFocusWatcher::listEndingOrCompositorGoneMakesFocusUnknown()
@@ -130,25 +143,28 @@ void tst_WaylandFocusWatcher::listEndingOrCompositorGoneMakesFocusUnknown()
 
 void tst_WaylandFocusWatcher::factoryChoosesByTheSession_data()
 {
+    // The compositor's lists of windows: 0 none, 1 wlroots', 2 KDE's, 3 both.
     QTest::addColumn<bool>("wayland");
     QTest::addColumn<bool>("compositor");
-    QTest::addColumn<bool>("toplevels");
+    QTest::addColumn<int>("lists");
     QTest::addColumn<QString>("xDisplay");
     QTest::addColumn<bool>("available");
     QTest::addColumn<QString>("description");
 
-    QTest::newRow("wlroots compositor") << true << true << true << QString() << true
-                                        << QStringLiteral("the compositor (wlr foreign toplevel)");
+    const QString wlr = QStringLiteral("the compositor (wlr foreign toplevel)");
+    QTest::newRow("wlroots compositor") << true << true << 1 << QString() << true << wlr;
     // An X display beside it changes nothing: XWayland knows only its own windows.
-    QTest::newRow("wlroots compositor and XWayland") << true << true << true << QStringLiteral(":4711") << true
-                                                     << QStringLiteral("the compositor (wlr foreign toplevel)");
-    QTest::newRow("compositor without the protocol")
-        << true << true << false << QString() << false << QStringLiteral("the compositor offers no toplevel protocol");
-    QTest::newRow("no compositor") << true << false << false << QString() << false
+    QTest::newRow("wlroots compositor and XWayland") << true << true << 1 << QStringLiteral(":4711") << true << wlr;
+    QTest::newRow("KDE") << true << true << 2 << QString() << true
+                         << QStringLiteral("the compositor (KDE plasma window management)");
+    QTest::newRow("both lists: wlroots' first") << true << true << 3 << QString() << true << wlr;
+    QTest::newRow("compositor without a list")
+        << true << true << 0 << QString() << false << QStringLiteral("the compositor offers no toplevel protocol");
+    QTest::newRow("no compositor") << true << false << 0 << QString() << false
                                    << QStringLiteral("no Wayland compositor could be reached");
-    QTest::newRow("X display unreachable") << false << false << false << QStringLiteral(":4711") << false
+    QTest::newRow("X display unreachable") << false << false << 0 << QStringLiteral(":4711") << false
                                            << QStringLiteral("the X display \":4711\" cannot be reached");
-    QTest::newRow("no session") << false << false << false << QString() << false
+    QTest::newRow("no session") << false << false << 0 << QString() << false
                                 << QStringLiteral("no desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 }
 
@@ -156,7 +172,7 @@ void tst_WaylandFocusWatcher::factoryChoosesByTheSession()
 {
     QFETCH(bool, wayland);
     QFETCH(bool, compositor);
-    QFETCH(bool, toplevels);
+    QFETCH(int, lists);
     QFETCH(QString, xDisplay);
     QFETCH(bool, available);
     QFETCH(QString, description);
@@ -165,8 +181,10 @@ void tst_WaylandFocusWatcher::factoryChoosesByTheSession()
     if (compositor) {
         server = std::make_unique<MiniCompositor>(socketPath());
         QVERIFY2(server->isListening(), qPrintable(server->error()));
-        if (toplevels)
+        if (lists & 1)
             server->offerToplevels();
+        if (lists & 2)
+            server->offerPlasmaWindows();
     }
     FocusSession session;
     session.wayland = wayland;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "minicompositor.h"
 
+#include <plasma-window-management-server-protocol.h>
 #include <wayland-server.h>
 #include <wlr-foreign-toplevel-management-unstable-v1-server-protocol.h>
 #include <xkbcommon/xkbcommon.h>
@@ -30,10 +31,13 @@ struct MiniCompositor::Private
         QByteArray appId;
         bool activated = false;
         std::vector<wl_resource*> handles;
+        std::vector<wl_resource*> plasmaWindows;
     };
 
     wl_display* display = nullptr;
     wl_global* toplevelGlobal = nullptr;
+    wl_global* plasmaGlobal = nullptr;
+    std::vector<wl_resource*> plasmaManagers;
     std::vector<std::unique_ptr<Toplevel>> toplevels;
     std::vector<wl_resource*> toplevelManagers;
     std::atomic<int> toplevelManagerCount{0};
@@ -245,6 +249,72 @@ struct MiniCompositor::Private
         for (auto& toplevel : self->toplevels)
             self->announceToplevel(manager, *toplevel);
     }
+
+    static void sendPlasmaState(wl_resource* window, const Toplevel& toplevel)
+    {
+        org_kde_plasma_window_send_state_changed(
+            window, toplevel.activated ? ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE : 0);
+    }
+
+    static void plasmaWindowGone(wl_resource* window)
+    {
+        auto* toplevel = static_cast<Toplevel*>(wl_resource_get_user_data(window));
+        if (toplevel)
+            toplevel->plasmaWindows.erase(
+                std::remove(toplevel->plasmaWindows.begin(), toplevel->plasmaWindows.end(), window),
+                toplevel->plasmaWindows.end());
+    }
+
+    // A client asks for the window KDE's list named: it learns its app_id and state, then that the
+    // first description is complete. A window that has gone meanwhile is unmapped at once.
+    static void getPlasmaWindow(wl_client* client, wl_resource* management, std::uint32_t id, std::uint32_t number)
+    {
+        static const struct org_kde_plasma_window_interface windowRequests = {
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, destroyResource,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        };
+        Private* self = of(management);
+        wl_resource* window =
+            wl_resource_create(client, &org_kde_plasma_window_interface, wl_resource_get_version(management), id);
+        Toplevel* toplevel = nullptr;
+        for (auto& candidate : self->toplevels) {
+            if (candidate->number == static_cast<int>(number))
+                toplevel = candidate.get();
+        }
+        wl_resource_set_implementation(window, &windowRequests, toplevel, plasmaWindowGone);
+        if (!toplevel) {
+            org_kde_plasma_window_send_unmapped(window);
+            return;
+        }
+        toplevel->plasmaWindows.push_back(window);
+        org_kde_plasma_window_send_app_id_changed(window, toplevel->appId.constData());
+        sendPlasmaState(window, *toplevel);
+        if (wl_resource_get_version(window) >= ORG_KDE_PLASMA_WINDOW_INITIAL_STATE_SINCE_VERSION)
+            org_kde_plasma_window_send_initial_state(window);
+    }
+
+    static void plasmaManagerGone(wl_resource* management)
+    {
+        Private* self = of(management);
+        self->plasmaManagers.erase(std::remove(self->plasmaManagers.begin(), self->plasmaManagers.end(), management),
+                                   self->plasmaManagers.end());
+    }
+
+    static void bindPlasmaManager(wl_client* client, void* data, std::uint32_t version, std::uint32_t id)
+    {
+        static const struct org_kde_plasma_window_management_interface managementRequests = {
+            [](wl_client*, wl_resource*, std::uint32_t) {},
+            getPlasmaWindow,
+            [](wl_client*, wl_resource*, std::uint32_t, const char*) {},
+        };
+        auto* self = static_cast<Private*>(data);
+        wl_resource* management =
+            wl_resource_create(client, &org_kde_plasma_window_management_interface, static_cast<int>(version), id);
+        wl_resource_set_implementation(management, &managementRequests, self, plasmaManagerGone);
+        self->plasmaManagers.push_back(management);
+        for (auto& toplevel : self->toplevels)
+            org_kde_plasma_window_management_send_window(management, static_cast<std::uint32_t>(toplevel->number));
+    }
 };
 
 MiniCompositor::MiniCompositor(const QString& socketPath, bool withKeyboard)
@@ -363,6 +433,17 @@ void MiniCompositor::offerToplevels()
     });
 }
 
+void MiniCompositor::offerPlasmaWindows()
+{
+    if (!d->thread.joinable())
+        return;
+    d->runInServer([this] {
+        if (!d->plasmaGlobal)
+            d->plasmaGlobal = wl_global_create(d->display, &org_kde_plasma_window_management_interface, 16, d.get(),
+                                               Private::bindPlasmaManager);
+    });
+}
+
 int MiniCompositor::openToplevel(const QByteArray& appId)
 {
     int number = 0;
@@ -374,6 +455,8 @@ int MiniCompositor::openToplevel(const QByteArray& appId)
         toplevel->appId = appId;
         for (wl_resource* manager : d->toplevelManagers)
             d->announceToplevel(manager, *toplevel);
+        for (wl_resource* management : d->plasmaManagers)
+            org_kde_plasma_window_management_send_window(management, static_cast<std::uint32_t>(toplevel->number));
         d->toplevels.push_back(std::move(toplevel));
     });
     return number;
@@ -391,6 +474,8 @@ void MiniCompositor::activateToplevel(int number)
             toplevel->activated = activated;
             for (wl_resource* handle : toplevel->handles)
                 Private::sendToplevelState(handle, *toplevel);
+            for (wl_resource* window : toplevel->plasmaWindows)
+                Private::sendPlasmaState(window, *toplevel);
         }
     });
 }
@@ -407,6 +492,10 @@ void MiniCompositor::closeToplevel(int number)
             for (wl_resource* handle : (*it)->handles) {
                 zwlr_foreign_toplevel_handle_v1_send_closed(handle);
                 wl_resource_set_user_data(handle, nullptr);
+            }
+            for (wl_resource* window : (*it)->plasmaWindows) {
+                org_kde_plasma_window_send_unmapped(window);
+                wl_resource_set_user_data(window, nullptr);
             }
             d->toplevels.erase(it);
             return;

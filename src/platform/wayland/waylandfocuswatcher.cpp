@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QtGlobal>
 
+#include <plasma-window-management-client-protocol.h>
 #include <wayland-client.h>
 #include <wlr-foreign-toplevel-management-unstable-v1-client-protocol.h>
 
@@ -19,6 +20,8 @@ namespace {
 
 // Version 3 adds the parent event, which is the newest this watcher knows.
 constexpr std::uint32_t kManagerVersion = 3;
+// KDE's: version 4 brings the windows' destroy request; later ones only add what is not read here.
+constexpr std::uint32_t kPlasmaVersion = 4;
 // How long the focus must stay on no window before that is reported.
 constexpr int kNoFocusSettleMs = 100;
 
@@ -26,11 +29,13 @@ constexpr int kNoFocusSettleMs = 100;
 
 struct WaylandFocusWatcher::Private
 {
-    // One window of the compositor. Its properties change together at `done`.
+    // One window of the compositor. The wlroots protocol changes its properties together at
+    // `done`; KDE's changes each at once.
     struct Toplevel
     {
         Private* owner = nullptr;
         zwlr_foreign_toplevel_handle_v1* handle = nullptr;
+        org_kde_plasma_window* plasmaWindow = nullptr;
         QString appId;
         QString pendingAppId;
         bool activated = false;
@@ -42,7 +47,11 @@ struct WaylandFocusWatcher::Private
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     zwlr_foreign_toplevel_manager_v1* manager = nullptr;
+    org_kde_plasma_window_management* plasma = nullptr;
     std::uint32_t managerName = 0;
+    // KDE's global, bound only where the compositor offers no wlroots list.
+    std::uint32_t plasmaName = 0;
+    std::uint32_t plasmaOfferedVersion = 0;
     std::vector<std::unique_ptr<Toplevel>> toplevels;
     std::uint64_t activations = 0;
 
@@ -81,9 +90,23 @@ struct WaylandFocusWatcher::Private
         return app;
     }
 
+    // Whether a list of windows is being followed.
+    bool following() const { return manager || plasma; }
+
+    static void release(Toplevel& toplevel)
+    {
+        if (toplevel.handle)
+            zwlr_foreign_toplevel_handle_v1_destroy(toplevel.handle);
+        if (toplevel.plasmaWindow &&
+            org_kde_plasma_window_get_version(toplevel.plasmaWindow) >= ORG_KDE_PLASMA_WINDOW_DESTROY_SINCE_VERSION)
+            org_kde_plasma_window_destroy(toplevel.plasmaWindow);
+        else if (toplevel.plasmaWindow)
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(toplevel.plasmaWindow));
+    }
+
     void removeToplevel(Toplevel* gone)
     {
-        zwlr_foreign_toplevel_handle_v1_destroy(gone->handle);
+        release(*gone);
         toplevels.erase(std::remove_if(toplevels.begin(), toplevels.end(),
                                        [gone](const std::unique_ptr<Toplevel>& t) { return t.get() == gone; }),
                         toplevels.end());
@@ -94,11 +117,14 @@ struct WaylandFocusWatcher::Private
     void forget()
     {
         for (auto& toplevel : toplevels)
-            zwlr_foreign_toplevel_handle_v1_destroy(toplevel->handle);
+            release(*toplevel);
         toplevels.clear();
         if (manager)
             zwlr_foreign_toplevel_manager_v1_destroy(manager);
         manager = nullptr;
+        if (plasma)
+            org_kde_plasma_window_management_destroy(plasma);
+        plasma = nullptr;
     }
 
     void becameUnavailable(const QString& reason)
@@ -165,8 +191,81 @@ struct WaylandFocusWatcher::Private
         self->toplevels.push_back(std::move(toplevel));
     }
 
+    static void plasmaAppId(void* data, org_kde_plasma_window*, const char* appId)
+    {
+        auto* toplevel = static_cast<Toplevel*>(data);
+        toplevel->appId = QString::fromUtf8(appId);
+        toplevel->owner->changed();
+    }
+
+    static void plasmaState(void* data, org_kde_plasma_window*, std::uint32_t flags)
+    {
+        auto* toplevel = static_cast<Toplevel*>(data);
+        const bool activated = (flags & ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE) != 0;
+        if (activated && !toplevel->activated)
+            toplevel->activatedAt = ++toplevel->owner->activations;
+        toplevel->activated = activated;
+        toplevel->owner->changed();
+    }
+
+    static void plasmaUnmapped(void* data, org_kde_plasma_window*)
+    {
+        auto* toplevel = static_cast<Toplevel*>(data);
+        toplevel->owner->removeToplevel(toplevel);
+    }
+
+    static void plasmaWindowAnnounced(void* data, org_kde_plasma_window_management* management, std::uint32_t id)
+    {
+        // The events up to pid_changed, the last one of the bound version.
+        static const org_kde_plasma_window_listener listener = {
+            [](void*, org_kde_plasma_window*, const char*) {},
+            plasmaAppId,
+            plasmaState,
+            [](void*, org_kde_plasma_window*, std::int32_t) {},
+            [](void*, org_kde_plasma_window*, const char*) {},
+            plasmaUnmapped,
+            [](void*, org_kde_plasma_window*) {},
+            [](void*, org_kde_plasma_window*, org_kde_plasma_window*) {},
+            [](void*, org_kde_plasma_window*, std::int32_t, std::int32_t, std::uint32_t, std::uint32_t) {},
+            [](void*, org_kde_plasma_window*) {},
+            [](void*, org_kde_plasma_window*, std::uint32_t) {},
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+        };
+        auto* self = static_cast<Private*>(data);
+        auto toplevel = std::make_unique<Toplevel>();
+        toplevel->owner = self;
+        toplevel->plasmaWindow = org_kde_plasma_window_management_get_window(management, id);
+        org_kde_plasma_window_add_listener(toplevel->plasmaWindow, &listener, toplevel.get());
+        self->toplevels.push_back(std::move(toplevel));
+    }
+
+    void bindPlasma()
+    {
+        static const org_kde_plasma_window_management_listener listener = {
+            [](void*, org_kde_plasma_window_management*, std::uint32_t) {},
+            plasmaWindowAnnounced,
+            nullptr,
+            nullptr,
+            nullptr,
+        };
+        plasma = static_cast<org_kde_plasma_window_management*>(
+            wl_registry_bind(registry, plasmaName, &org_kde_plasma_window_management_interface,
+                             std::min(plasmaOfferedVersion, kPlasmaVersion)));
+        org_kde_plasma_window_management_add_listener(plasma, &listener, this);
+    }
+
     void globalAnnounced(std::uint32_t name, const char* interface, std::uint32_t version)
     {
+        if (!plasmaName && std::strcmp(interface, org_kde_plasma_window_management_interface.name) == 0) {
+            plasmaName = name;
+            plasmaOfferedVersion = version;
+            return;
+        }
         if (manager || std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) != 0)
             return;
         static const zwlr_foreign_toplevel_manager_v1_listener listener = {
@@ -188,7 +287,7 @@ struct WaylandFocusWatcher::Private
             },
             [](void* data, wl_registry*, std::uint32_t name) {
                 auto* self = static_cast<Private*>(data);
-                if (self->manager && name == self->managerName)
+                if ((self->manager && name == self->managerName) || (self->plasma && name == self->plasmaName))
                     self->managerEnded();
             },
         };
@@ -268,11 +367,16 @@ std::unique_ptr<WaylandFocusWatcher> WaylandFocusWatcher::connectTo(const std::s
     if (!d->display)
         return fail("no Wayland compositor could be reached");
     d->start();
-    // The first answer brings the globals (and binds the manager), the second the windows.
-    if (!d->roundtrip(waitMs) || (d->manager && !d->roundtrip(waitMs)))
+    // The first answer brings the globals (and binds the wlroots manager), the second the windows.
+    // KDE's list names its windows first and describes each one asked for, which takes a third.
+    if (!d->roundtrip(waitMs))
         return fail("the Wayland compositor did not answer in time");
-    if (!d->manager)
+    if (!d->manager && d->plasmaName)
+        d->bindPlasma();
+    if (!d->following())
         return fail("the compositor offers no toplevel protocol");
+    if (!d->roundtrip(waitMs) || (d->plasma && !d->roundtrip(waitMs)))
+        return fail("the Wayland compositor did not answer in time");
     return std::unique_ptr<WaylandFocusWatcher>(new WaylandFocusWatcher(std::move(d)));
 }
 
@@ -303,12 +407,16 @@ FocusedApplication WaylandFocusWatcher::current() const
 
 QString WaylandFocusWatcher::description() const
 {
-    return d->manager ? QStringLiteral("the compositor (wlr foreign toplevel)") : d->unavailableReason;
+    if (d->manager)
+        return QStringLiteral("the compositor (wlr foreign toplevel)");
+    if (d->plasma)
+        return QStringLiteral("the compositor (KDE plasma window management)");
+    return d->unavailableReason;
 }
 
 bool WaylandFocusWatcher::available() const
 {
-    return d->manager != nullptr;
+    return d->following();
 }
 
 void WaylandFocusWatcher::readEvents()
@@ -328,7 +436,7 @@ void WaylandFocusWatcher::update()
     // The deactivation of the old window and the activation of the new one may also come in two
     // reads; a focus that goes to no window is reported only once it stays there for a moment. A
     // list or connection that ends is reported at once.
-    if (!application.known && d->application.known && d->manager) {
+    if (!application.known && d->application.known && d->following()) {
         if (!m_settle.isActive())
             m_settle.start();
         return;

@@ -10,10 +10,12 @@
 
 class QSocketNotifier;
 
-// The focused application of a wlroots compositor (sway, labwc, Wayfire, river, Hyprland), from
-// its list of toplevel windows (zwlr_foreign_toplevel_manager_v1): the window in the "activated"
-// state and its app_id. A connection of its own, apart from the toolkit's, is read in the event
-// loop when the compositor writes; nothing polls.
+// The focused application of a Wayland compositor that lists its windows to clients: a wlroots
+// compositor (sway, labwc, Wayfire, river, Hyprland) through zwlr_foreign_toplevel_manager_v1, the
+// window in the "activated" state; KDE's KWin, where it offers org_kde_plasma_window_management
+// to this program, the window in the "active" state. Either names the application by its app_id.
+// A connection of its own, apart from the toolkit's, is read in the event loop when the compositor
+// writes; nothing polls.
 class WaylandFocusWatcher final : public FocusWatcher
 {
     Q_OBJECT
@@ -21,9 +23,9 @@ class WaylandFocusWatcher final : public FocusWatcher
 
 public:
     // Connects to the compositor `displayName` names (as WAYLAND_DISPLAY does; the environment's
-    // when empty) and waits up to `waitMs` for its globals and its windows. Null when there is no
-    // compositor, it does not answer in time, or it offers no toplevel protocol; `problem` then
-    // says which.
+    // when empty) and waits up to `waitMs` for each of its answers (globals, windows). The
+    // wlroots list comes first where both are offered. Null when there is no compositor, it does
+    // not answer in time, or it offers neither list; `problem` then says which.
     static std::unique_ptr<WaylandFocusWatcher> connectTo(const std::string& displayName, int waitMs,
                                                           std::string* problem);
 
