@@ -70,7 +70,7 @@ struct WaylandFocusWatcher::Private
 
     // The focus is worked out once everything read at once has been handled: a compositor moving
     // the focus sends the old window's deactivation and the new one's activation as two changes,
-    // and the moment between them is no focus on nothing.
+    // and the moment between them, with no window activated, is no change of application.
     void changed() { dirty = true; }
 
     FocusedApplication focused() const
