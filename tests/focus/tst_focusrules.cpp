@@ -138,9 +138,8 @@ void TestFocusRules::script_data()
     }();
 
     // Nothing configured: whatever the focus does, every event types and nothing switches.
-    QTest::newRow("defaults change nothing")
-        << FocusSettings{} << QString() << "@player +1 @browser -1 @? +2 -2 +9 -9"
-        << "type +1, type -1, type +2, type -2, type +9, type -9";
+    QTest::newRow("defaults change nothing") << FocusSettings{} << QString() << "@player +1 @browser -1 @? +2 -2 +9 -9"
+                                             << "type +1, type -1, type +2, type -2, type +9, type -9";
 
     // Application presets.
     QTest::newRow("switch and come back")
@@ -150,8 +149,8 @@ void TestFocusRules::script_data()
     QTest::newRow("same preset is not read again, own window and unknown focus keep it")
         << presets({{"a", "/p/x.kwp"}, {"b", "/p/x.kwp"}}) << QString() << "@a @b @keyweave @? @b @c"
         << "release, open /p/x.kwp, release, restore";
-    QTest::newRow("no entry and no switch yet: nothing to bring back")
-        << twoPresets << QString() << "@browser @mail" << "";
+    QTest::newRow("no entry and no switch yet: nothing to bring back") << twoPresets << QString() << "@browser @mail"
+                                                                       << "";
     QTest::newRow("focus change between press and release")
         << twoPresets << QString() << "+1 @player -1 +1 @browser -1 +2 @browser -2"
         << "type +1, release, open /p/player.kwp, skip -1, type +1, release, restore, skip -1, type +2, type -2";
@@ -162,7 +161,8 @@ void TestFocusRules::script_data()
         << twoPresets << QString() << "@player * @browser @mail = @browser"
         << "release, open /p/player.kwp, notice, release, restore";
     QTest::newRow("unreadable preset: mapping stays, tray once per file in a row")
-        << twoPresets << "/p/player.kwp" << "@player +1 -1 @browser @player @editor @player"
+        << twoPresets << "/p/player.kwp"
+        << "@player +1 -1 @browser @player @editor @player"
         << "release, unreadable! /p/player.kwp, type +1, type -1, release, unreadable /p/player.kwp, release, "
            "open /p/editor.kwp, release, unreadable! /p/player.kwp";
 
@@ -180,12 +180,13 @@ void TestFocusRules::script_data()
         << guard("player") << QString() << "@browser +1 t+9 +2 t+1 +3 +4"
         << "release, hold! +1, hold +2, hold! +3, hold +4";
     QTest::newRow("guard: unknown focus types by default")
-        << guard("player") << QString() << "@? +1 -1 @player +2 @? -2" << "type +1, type -1, type +2, type -2";
+        << guard("player") << QString() << "@? +1 -1 @player +2 @? -2"
+        << "type +1, type -1, type +2, type -2";
     QTest::newRow("guard: unknown focus held back on request")
         << guard("player", UnknownFocusPolicy::Hold) << QString() << "@? +1 -1 @player +2 @? -2"
         << "hold! +1, hold -1, type +2, release, type -2";
-    QTest::newRow("guard: own window is another application")
-        << guard("player") << QString() << "@keyweave +1" << "release, hold! +1";
+    QTest::newRow("guard: own window is another application") << guard("player") << QString() << "@keyweave +1"
+                                                              << "release, hold! +1";
 
     // Both: the switch and the guard answer each focus change.
     QTest::newRow("presets and guard together")
@@ -212,10 +213,11 @@ void TestFocusRules::heldBackMessageNamesBothApplications()
 {
     FocusRules rules(guard("player;studio", UnknownFocusPolicy::Hold));
     rules.focusChanged({true, QStringLiteral("Web Browser"), {QStringLiteral("browser")}}, false);
-    QCOMPARE(rules.sourcePressed(0, true, 0).message, QStringLiteral("Keys held back: Web Browser is not player, studio"));
+    QCOMPARE(rules.sourcePressed(0, true, 0).message,
+             QStringLiteral("Keys held back: Web Browser is not player, studio"));
     rules.focusChanged({}, false);
-    QVERIFY(rules.sourcePressed(0, true, 0).message.startsWith(
-        QStringLiteral("Keys held back: The focused application (unknown) is not player")));
+    QVERIFY(rules.sourcePressed(0, true, 0)
+                .message.startsWith(QStringLiteral("Keys held back: The focused application (unknown) is not player")));
 }
 
 QTEST_GUILESS_MAIN(TestFocusRules)

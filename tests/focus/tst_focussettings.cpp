@@ -73,9 +73,12 @@ void TestFocusSettings::editedFile_data()
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<bool>("hold");
 
-    QTest::newRow("blanks and empty ids") << " player ;; studio ;" << "HOLD" << QStringList{"player", "studio"} << true;
-    QTest::newRow("only separators: guard off") << " ; ;" << "" << QStringList{} << false;
-    QTest::newRow("unknown policy word: default") << "player" << "block" << QStringList{"player"} << false;
+    QTest::newRow("blanks and empty ids") << " player ;; studio ;"
+                                          << "HOLD" << QStringList{"player", "studio"} << true;
+    QTest::newRow("only separators: guard off") << " ; ;"
+                                                << "" << QStringList{} << false;
+    QTest::newRow("unknown policy word: default") << "player"
+                                                  << "block" << QStringList{"player"} << false;
 }
 
 void TestFocusSettings::editedFile()

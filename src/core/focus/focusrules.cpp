@@ -157,10 +157,9 @@ FocusRules::Verdict FocusRules::holdBack(bool actionHasKeys, std::int64_t nowMs)
     // An action without keys would have typed nothing: nothing to tell.
     if (!actionHasKeys)
         return {Verdict::Kind::Skip, {}, false};
-    const QString application =
-        m_focused.known
-            ? (m_focused.name.isEmpty() ? m_focused.ids.value(0) : m_focused.name)
-            : QCoreApplication::translate("FocusRules", "The focused application (unknown)");
+    const QString application = m_focused.known
+                                    ? (m_focused.name.isEmpty() ? m_focused.ids.value(0) : m_focused.name)
+                                    : QCoreApplication::translate("FocusRules", "The focused application (unknown)");
     Verdict verdict;
     verdict.kind = Verdict::Kind::HoldBack;
     verdict.message = QCoreApplication::translate("FocusRules", "Keys held back: %1 is not %2")

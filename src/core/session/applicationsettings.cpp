@@ -38,7 +38,8 @@ ApplicationSettings ApplicationSettings::read()
             settings.focus.applicationPresets << entry;
     }
     store.endArray();
-    settings.focus.typeOnlyInto = FocusSettings::parseIds(store.value(QString::fromLatin1(kKeyTypeOnlyInto)).toString());
+    settings.focus.typeOnlyInto =
+        FocusSettings::parseIds(store.value(QString::fromLatin1(kKeyTypeOnlyInto)).toString());
     settings.focus.whenFocusUnknown =
         FocusSettings::parsePolicy(store.value(QString::fromLatin1(kKeyWhenFocusUnknown)).toString());
     return settings;
