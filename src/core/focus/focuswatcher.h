@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ struct FocusedApplication
     }
     bool operator!=(const FocusedApplication& other) const { return !(*this == other); }
 };
+Q_DECLARE_METATYPE(FocusedApplication)
 
 // Reports the focused application and every change of it, from the desktop's own notifications:
 // it wakes the program only when the focus moves, never to poll.
