@@ -307,10 +307,17 @@ Window tst_FocusEndToEnd::createApplicationWindow(const char* instance, const ch
     XSetClassHint(m_display, window, &hint);
     XStoreName(m_display, window, className);
     XSelectInput(m_display, window, KeyPressMask | KeyReleaseMask);
-    XMapWindow(m_display, window);
-    XFlush(m_display);
-    // The window manager activates only windows it manages, which it marks with WM_STATE.
-    return waitUntil([&] { return hasProperty(m_display, window, "WM_STATE"); }) ? window : 0;
+    // The window manager activates only windows it manages, which it marks with WM_STATE. One that
+    // has just started may let a first mapping pass unmanaged: the window is mapped again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        XMapWindow(m_display, window);
+        XFlush(m_display);
+        if (waitUntil([&] { return hasProperty(m_display, window, "WM_STATE"); }, 3000))
+            return window;
+        XUnmapWindow(m_display, window);
+        XSync(m_display, False);
+    }
+    return 0;
 }
 
 bool tst_FocusEndToEnd::activate(Window window)
