@@ -199,6 +199,14 @@ MainWindow::OutsideOpenBlocker::~OutsideOpenBlocker()
 {
     if (--window->outsideOpenBlockers == 0 && !window->pendingPresetFiles.isEmpty())
         QTimer::singleShot(0, window, &MainWindow::openPendingPresetFiles);
+    if (window->outsideOpenBlockers == 0 && window->focusSwitchWaiting) {
+        QTimer::singleShot(0, window, [w = window]() {
+            if (!w->focusSwitchWaiting || w->outsideOpenBlockers > 0)
+                return;
+            w->focusSwitchWaiting = false;
+            w->applicationFocusChanged(w->focus->current());
+        });
+    }
 }
 
 void MainWindow::openPendingPresetFiles()
@@ -788,7 +796,10 @@ void MainWindow::holdBack(int databaseindex, const FocusRules::Verdict& verdict)
 
 void MainWindow::applicationFocusChanged(const FocusedApplication& application)
 {
-    const FocusRules::FocusStep step = focusRules.focusChanged(application, database->isModified());
+    // The editor, quick learn and the Settings dialog write their values into the mapping on OK.
+    const bool mappingInUse = outsideOpenBlockers > 0;
+    focusSwitchWaiting = mappingInUse;
+    const FocusRules::FocusStep step = focusRules.focusChanged(application, database->isModified(), mappingInUse);
     if (step.releaseHeldKeys)
         feedback->releaseHeldKeys();
     if (!step.notice.isEmpty())

@@ -302,6 +302,8 @@ private:
     std::array<int, ControlSources::kSwitchCount + 1> heldBackBlinks{};
     // Counts the preset files read or written, to see whether a dialog read one.
     int presetAnnouncements = 0;
+    // A preset switch waits for the dialog that works on the mapping to close.
+    bool focusSwitchWaiting = false;
     // The settings are written and the held keys let go once, however many ways of ending arrive.
     bool runEnded = false;
 };

@@ -46,6 +46,7 @@ private slots:
     void nothingChangesByDefault();
     void presetsFollowTheFocus();
     void unsavedChangesAndUnreadablePresetKeepTheMapping();
+    void switchWaitsForTheEditorToClose();
     void guardHoldsKeysBackAndBlinks();
 
 private:
@@ -196,6 +197,28 @@ void tst_FocusPresets::unsavedChangesAndUnreadablePresetKeepTheMapping()
     QCOMPARE(f->trayMessages.constLast(), f->statusText());
     f->window->keystroke_source_pressed(0);
     QCOMPARE(takeKeys(*f), kCtrl);
+}
+
+void tst_FocusPresets::switchWaitsForTheEditorToClose()
+{
+    const QString player = writePreset(dir, QStringLiteral("player3.kwp"), 69);
+    FocusSettings focus;
+    focus.applicationPresets = {{QStringLiteral("player"), player}};
+    auto f = start(focus);
+    QVERIFY(f);
+    CDatabase* db = f->window->mappingDatabase();
+
+    // The editor's OK would write its values over a preset read under it.
+    int keyWhileOpen = -1;
+    const auto editor = ModalDialogs::answerNextModal([&](QWidget* dialog) {
+        f->focus->moveFocusTo(QStringLiteral("player"));
+        keyWhileOpen = db->pressedAction(0).key1;
+        dialog->close();
+    });
+    f->window->on_pushButton_control_1_clicked();
+    QVERIFY(editor->answered);
+    QCOMPARE(keyWhileOpen, 0);
+    QTRY_COMPARE(db->pressedAction(0).key1, 69);
 }
 
 void tst_FocusPresets::guardHoldsKeysBackAndBlinks()

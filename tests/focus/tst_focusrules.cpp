@@ -13,6 +13,7 @@ namespace {
 //   @app    the focus moves to the application known as "app"; @? the focus becomes unknown
 //   +N -N   database index N pressed / released (indexes 0 to 4 have keys, 9 has none)
 //   *       the mapping now has unsaved changes; = it is saved
+//   [ ]     a dialog that works on the mapping opens / closes (the focus is then told again)
 //   t+N     N seconds pass
 // Log words: "release" (held keys let go), "open F", "restore", "unreadable F" (the status line
 // says so; with "!" the tray too), "notice", "type +N", "hold +N" ("hold! +N" with a tray
@@ -26,7 +27,7 @@ public:
     {
         rules.setOwnApplicationIds({QStringLiteral("keyweave")});
         connect(&watcher, &FocusWatcher::focusChanged, this, [this](const FocusedApplication& application) {
-            const FocusRules::FocusStep step = rules.focusChanged(application, modified);
+            const FocusRules::FocusStep step = rules.focusChanged(application, modified, dialogOpen);
             if (step.releaseHeldKeys)
                 log << QStringLiteral("release");
             if (!step.notice.isEmpty())
@@ -55,7 +56,12 @@ public:
                 modified = true;
             else if (word == QLatin1String("="))
                 modified = false;
-            else if (word.startsWith(QLatin1String("t+")))
+            else if (word == QLatin1String("["))
+                dialogOpen = true;
+            else if (word == QLatin1String("]")) {
+                dialogOpen = false;
+                watcher.moveFocus(watcher.current());
+            } else if (word.startsWith(QLatin1String("t+")))
                 nowMs += word.mid(2).toInt() * 1000;
             else
                 event(word);
@@ -89,6 +95,7 @@ private:
     FocusRules rules;
     QSet<QString> unreadableFiles;
     bool modified = false;
+    bool dialogOpen = false;
     std::int64_t nowMs = 1000;
     QStringList log;
 };
@@ -157,6 +164,9 @@ void TestFocusRules::script_data()
     QTest::newRow("unsaved changes hold the switch, said once")
         << twoPresets << QString() << "* @player @editor @player = @editor"
         << "notice, release, open /p/editor.kwp";
+    QTest::newRow("an open dialog holds the switch until it closes, quietly")
+        << twoPresets << QString() << "[ @player +1 ] +1 [ @browser ] ] @browser"
+        << "type +1, release, open /p/player.kwp, type +1, release, restore";
     QTest::newRow("unsaved changes also keep an automatic preset")
         << twoPresets << QString() << "@player * @browser @mail = @browser"
         << "release, open /p/player.kwp, notice, release, restore";

@@ -59,7 +59,8 @@ bool FocusRules::isOwnApplication(const FocusedApplication& application) const
     return false;
 }
 
-FocusRules::FocusStep FocusRules::focusChanged(const FocusedApplication& application, bool mappingModified)
+FocusRules::FocusStep FocusRules::focusChanged(const FocusedApplication& application, bool mappingModified,
+                                               bool mappingInUse)
 {
     const bool wasAllowed = typingAllowed();
     m_focused = application;
@@ -87,6 +88,12 @@ FocusRules::FocusStep FocusRules::focusChanged(const FocusedApplication& applica
         return step;
     }
 
+    if (mappingInUse) {
+        step.preset = FocusStep::Preset::Keep;
+        step.presetFile.clear();
+        step.rememberMapping = false;
+        return step;
+    }
     if (mappingModified) {
         step.preset = FocusStep::Preset::Keep;
         step.presetFile.clear();

@@ -71,8 +71,10 @@ public:
     void setOwnApplicationIds(const QStringList& ids) { m_ownIds = ids; }
 
     // The focus moved. `mappingModified`: the mapping has unsaved changes, which an automatic
-    // switch must never drop.
-    FocusStep focusChanged(const FocusedApplication& application, bool mappingModified);
+    // switch must never drop. `mappingInUse`: a dialog works on the mapping and would write its
+    // own values over a preset switched under it; the switch waits, and the caller asks again
+    // with the same application once the dialog has closed.
+    FocusStep focusChanged(const FocusedApplication& application, bool mappingModified, bool mappingInUse = false);
     // The window carried out the step's Open or Restore: `read` is false when the preset could
     // not be read (the mapping then stays as it was). Returns true when that failure is news to
     // report: the same file failing again in a row is reported once.
