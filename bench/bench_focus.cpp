@@ -94,8 +94,8 @@ QString writePreset(const QTemporaryDir& dir, const QString& name, int key)
 struct Row
 {
     const char* name;
-    int entries;      // application presets; 0: the guard alone
-    bool byHand;      // File > Open's reading of the same preset instead of a focus change
+    int entries; // application presets; 0: the guard alone
+    bool byHand; // File > Open's reading of the same preset instead of a focus change
 };
 
 struct Figures
