@@ -216,6 +216,11 @@ def build():
     box = widget(central, "QGroupBox", "groupBox_5", (570, 10, 191, 61), "Source Group Selection", font=BOLD)
     widget(box, "QRadioButton", "radioButton_control", (10, 20, 101, 17), "Control Module", checked=("bool", True))
     widget(box, "QRadioButton", "radioButton_usb", (10, 40, 101, 17), "USB Channels", checked=("bool", False))
+    # The focused application and the preset in effect, where the never-shown source group box
+    # would stand; long names are elided by the window, which shows them whole in the tooltip.
+    box = widget(central, "QGroupBox", "groupBox_focus", (570, 10, 201, 61), "Focused Application", font=BOLD)
+    widget(box, "QLabel", "label_focusedApplication", (10, 20, 181, TEXT_ROW_HEIGHT), "Unknown", font=NORMAL)
+    widget(box, "QLabel", "label_activePreset", (10, 38, 181, TEXT_ROW_HEIGHT), "Preset: none", font=NORMAL)
     box = widget(central, "QGroupBox", "groupBox_4", (390, 10, 171, 61), "Source Action", font=BOLD)
     # Wide enough for the indicator and the whole text.
     widget(box, "QRadioButton", "radioButton_pressed", (10, 20, 99, 17), "Pressed (P)", checked=("bool", True))

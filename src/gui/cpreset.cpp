@@ -96,6 +96,24 @@ CPreset::QuietRead CPreset::openPresetQuietly(const QString& filename)
     return {std::nullopt, preset.undecodableLines};
 }
 
+CPreset::Snapshot CPreset::snapshot() const
+{
+    Snapshot saved;
+    for (int i = 0; i < PresetFile::kLineCount; ++i)
+        saved.entries[i] = PresetFile::Entry{database->pressedAction(i), database->pressedDescription(i),
+                                             database->releasedAction(i), database->releasedDescription(i)};
+    saved.fileName = presetFileName;
+    return saved;
+}
+
+void CPreset::restore(const Snapshot& saved)
+{
+    PresetFile::apply(saved.entries, *database);
+    presetFileName = saved.fileName;
+    if (!presetFileName.isEmpty())
+        emit sendFileName(presetFileName);
+}
+
 void CPreset::showReadBoxes(const QString& filename, const QuietRead& outcome) const
 {
     if (!outcome.read()) {

@@ -60,6 +60,17 @@ public:
     QuietRead openPresetQuietly(const QString& filename);
     // The boxes openPreset() would have shown for `outcome`.
     void showReadBoxes(const QString& filename, const QuietRead& outcome) const;
+    // The mapping and the current file, to come back to after presets chosen automatically.
+    struct Snapshot
+    {
+        PresetFile::Entries entries;
+        QString fileName;
+    };
+    Snapshot snapshot() const;
+    // Puts the mapping and the current file of `saved` back, announcing the file (when there is
+    // one) as a read does; the modified flag is left to the caller.
+    void restore(const Snapshot& saved);
+
     // Why a file could not be read or written, in one line that names the file: for the status
     // line and the tray.
     static QString problemText(const PresetFile::Error& error);

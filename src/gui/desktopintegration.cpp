@@ -81,6 +81,12 @@ void DesktopIntegration::showProblem(const QString& message)
     showMessage(message, QSystemTrayIcon::Warning);
 }
 
+void DesktopIntegration::showActivePreset(const QString& preset)
+{
+    const QString title = QString::fromLatin1(kTrayTitle);
+    icon->setToolTip(preset.isEmpty() ? title : title + QLatin1Char('\n') + tr("Preset: %1").arg(preset));
+}
+
 void DesktopIntegration::showStatus(const QString& message, bool running)
 {
     showMessage(message, QSystemTrayIcon::Information);

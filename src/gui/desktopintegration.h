@@ -41,6 +41,9 @@ public slots:
     // stays as it is.
     void showProblem(const QString& message);
 
+    // The tooltip names `preset` (a file name) as the one in effect; empty: the plain tooltip.
+    void showActivePreset(const QString& preset);
+
 signals:
     // A message has been shown at the tray icon (whether a tray shows it or not).
     void messageShown(const QString& message);

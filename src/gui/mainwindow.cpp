@@ -7,6 +7,7 @@
 #include "core/console/consolewatcher.h"
 #include "core/console/kaldenocodec.h"
 #include "core/desktop/autostart.h"
+#include "core/focus/focuswatcher.h"
 #include "core/keyboard/heldkeytracker.h"
 #include "core/mapping/cdatabase.h"
 #include "core/mapping/controlsources.h"
@@ -20,6 +21,7 @@
 #include "gui/systemtrayhost.h"
 #include "gui/usbbuttonstyles.h"
 #include "gui/widgets/fileiconloader.h"
+#include "platform/focuswatcherfactory.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
 
@@ -29,6 +31,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -42,6 +45,9 @@ constexpr int kRxLedMs = 60;
 constexpr int kNonStopBlinkMs = 500;
 // One displayed frame at 60 Hz: console reports can come a thousand a second, a screen shows 60.
 constexpr int kFrameMs = 16;
+// A switch whose keys were held back blinks about this long, fast enough to catch the eye.
+constexpr int kHeldBackBlinkMs = 1000;
+constexpr uchar kHeldBackBlinkSpeed = 2;
 
 } // namespace
 
@@ -50,9 +56,10 @@ MainWindow::MainWindow(QWidget* parent)
 {}
 
 MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, std::unique_ptr<ConsoleWatcher> watcher,
-                       std::unique_ptr<TrayHost> trayHost)
+                       std::unique_ptr<TrayHost> trayHost, std::unique_ptr<FocusWatcher> focusWatcher)
     : QMainWindow(parent)
 {
+    clock.start();
     // The form is built when the window is first shown (buildForm()): a program that spends its
     // day in the tray need not lay out the text of 200 widgets, which alone starts the font system.
     setWindowIcon(iconLoadedOnFirstUse(QStringLiteral(":/resources/ico/KaldenoKeyboardIcon256x256.ico")));
@@ -115,6 +122,19 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     connect(rxLedTimer, &QTimer::timeout, this, &MainWindow::kaldeno_rx_led_off);
     connect(nonStopTimer, &QTimer::timeout, this, &MainWindow::nonstoptimer_handler);
     connect(preset, &CPreset::sendFileName, this, &MainWindow::changeWindowTitle);
+    connect(preset, &CPreset::sendFileName, this, [this]() {
+        ++presetAnnouncements;
+        showFocus();
+    });
+
+    if (!focusWatcher)
+        focusWatcher = createFocusWatcher();
+    focus = focusWatcher.release();
+    focus->setParent(this);
+    // This program's own window gets the focus to edit the mapping in effect: that switches nothing.
+    focusRules.setOwnApplicationIds(
+        {QCoreApplication::applicationName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()});
+    connect(focus, &FocusWatcher::focusChanged, this, &MainWindow::applicationFocusChanged);
 
     autostart = createAutostart();
 
@@ -131,6 +151,8 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     readApplicationSettings();
     if (preset->LoadPresetAtStartup() && !preset->StartupPreset().isEmpty())
         startupPresetRead = preset->openPresetQuietly(preset->StartupPreset());
+    // The application focused now chooses its preset as a later focus change would.
+    applicationFocusChanged(focus->current());
     updateVirtualKeyboardMappingView();
     if (autoConnect)
         autoConnectFailed = !startConsole();
@@ -177,6 +199,14 @@ MainWindow::OutsideOpenBlocker::~OutsideOpenBlocker()
 {
     if (--window->outsideOpenBlockers == 0 && !window->pendingPresetFiles.isEmpty())
         QTimer::singleShot(0, window, &MainWindow::openPendingPresetFiles);
+    if (window->outsideOpenBlockers == 0 && window->focusSwitchWaiting) {
+        QTimer::singleShot(0, window, [w = window]() {
+            if (!w->focusSwitchWaiting || w->outsideOpenBlockers > 0)
+                return;
+            w->focusSwitchWaiting = false;
+            w->applicationFocusChanged(w->focus->current());
+        });
+    }
 }
 
 void MainWindow::openPendingPresetFiles()
@@ -202,7 +232,12 @@ void MainWindow::buildForm()
 
     connect(ui->actionExit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(ui->actionLoadPreset, &QAction::triggered, preset, &CPreset::openPresetDialog);
+    connect(ui->actionLoadPreset, &QAction::triggered, this, [this]() {
+        const int before = presetAnnouncements;
+        preset->openPresetDialog();
+        if (presetAnnouncements != before)
+            userChoseMapping();
+    });
     connect(ui->actionSave_as, &QAction::triggered, preset, &CPreset::saveasPresetDialog);
     connect(ui->actionSavePreset, &QAction::triggered, preset, &CPreset::savePresetDialog);
     connect(ui->actionReset, &QAction::triggered, this, &MainWindow::actionReset);
@@ -242,6 +277,7 @@ void MainWindow::buildForm()
     usbShown.fill(false);
     showUsbButtons();
     showMapping();
+    showFocus();
 }
 
 MainWindow::~MainWindow()
@@ -327,8 +363,8 @@ void MainWindow::openPresetFile(const QString& filename)
                               tr("Cannot open preset file\n%1").arg(QDir::toNativeSeparators(filename)));
         return;
     }
-    if (changesSettled(tr("Open")))
-        preset->openChosenPreset(filename);
+    if (changesSettled(tr("Open")) && preset->openChosenPreset(filename))
+        userChoseMapping();
 }
 
 bool MainWindow::changesSettled(const QString& title)
@@ -396,6 +432,7 @@ void MainWindow::actionReset()
     // just saved (often the user's backup).
     preset->forgetFile();
     setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
+    userChoseMapping();
 }
 
 bool MainWindow::startConsole()
@@ -715,12 +752,128 @@ void MainWindow::updateControlSwitchLEDS2()
 
 void MainWindow::keystroke_source_pressed(int databaseindex)
 {
-    feedback->sourcePressed(databaseindex);
+    const bool hasKeys = ControlSources::isEntryIndex(databaseindex) && database->pressedAction(databaseindex).hasKey();
+    const FocusRules::Verdict verdict = focusRules.sourcePressed(databaseindex, hasKeys, clock.elapsed());
+    if (verdict.kind == FocusRules::Verdict::Kind::Type)
+        feedback->sourcePressed(databaseindex);
+    else if (verdict.kind == FocusRules::Verdict::Kind::HoldBack)
+        holdBack(databaseindex, verdict);
 }
 
 void MainWindow::keystroke_source_released(int databaseindex)
 {
-    feedback->sourceReleased(databaseindex);
+    const bool hasKeys =
+        ControlSources::isEntryIndex(databaseindex) && database->releasedAction(databaseindex).hasKey();
+    const FocusRules::Verdict verdict = focusRules.sourceReleased(databaseindex, hasKeys, clock.elapsed());
+    if (verdict.kind == FocusRules::Verdict::Kind::Type)
+        feedback->sourceReleased(databaseindex);
+    else if (verdict.kind == FocusRules::Verdict::Kind::HoldBack)
+        holdBack(databaseindex, verdict);
+}
+
+void MainWindow::holdBack(int databaseindex, const FocusRules::Verdict& verdict)
+{
+    showStatusMessage(verdict.message);
+    if (verdict.trayMessage)
+        desktop->showProblem(verdict.message);
+    // Only the 24 switches have LEDs; quick learn shows LEDs of its own.
+    const int source = databaseindex + 1;
+    if (source < 1 || source > ControlSources::kSwitchCount || activeLearner != nullptr || !console->isOpen())
+        return;
+    const KaldenoCodec::LedColor color = feedback->switchLedColor(source);
+    console->kaldeno_led_blink_write(static_cast<uchar>(source),
+                                     color == KaldenoCodec::kLedOff ? KaldenoCodec::kLedBothActions : color,
+                                     KaldenoCodec::kLedOff, kHeldBackBlinkSpeed);
+    const int blink = ++heldBackBlinks[source];
+    QTimer::singleShot(kHeldBackBlinkMs, this, [this, source, blink]() {
+        if (heldBackBlinks[source] != blink || activeLearner != nullptr || !console->isOpen())
+            return;
+        console->kaldeno_led_write(static_cast<uchar>(source), feedback->switchLedColor(source));
+    });
+}
+
+// --- The focused application ---------------------------------------------------------------
+
+void MainWindow::applicationFocusChanged(const FocusedApplication& application)
+{
+    // The editor, quick learn and the Settings dialog write their values into the mapping on OK.
+    const bool mappingInUse = outsideOpenBlockers > 0;
+    focusSwitchWaiting = mappingInUse;
+    const FocusRules::FocusStep step = focusRules.focusChanged(application, database->isModified(), mappingInUse);
+    if (step.releaseHeldKeys)
+        feedback->releaseHeldKeys();
+    if (!step.notice.isEmpty())
+        showStatusMessage(step.notice);
+    switch (step.preset) {
+    case FocusRules::FocusStep::Preset::Keep:
+        break;
+    case FocusRules::FocusStep::Preset::Open: {
+        std::optional<CPreset::Snapshot> before;
+        if (step.rememberMapping)
+            before = preset->snapshot();
+        const CPreset::QuietRead read = preset->openPresetQuietly(step.presetFile);
+        const bool news = focusRules.presetSwitched(step, read.read());
+        if (!read.read()) {
+            // As with the start-up preset: nobody may be at the window, and the mapping stays.
+            const QString message =
+                tr("Preset for %1 not loaded. %2").arg(application.name, CPreset::problemText(*read.error));
+            showStatusMessage(message);
+            if (news)
+                desktop->showProblem(message);
+            break;
+        }
+        if (before)
+            rememberedMapping = std::move(before);
+        // The mapping is the file's; the view and the switch LEDs follow it.
+        database->setModified(false);
+        break;
+    }
+    case FocusRules::FocusStep::Preset::Restore:
+        if (rememberedMapping) {
+            preset->restore(*rememberedMapping);
+            if (rememberedMapping->fileName.isEmpty())
+                setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
+        }
+        rememberedMapping.reset();
+        focusRules.presetSwitched(step, true);
+        database->setModified(false);
+        break;
+    }
+    showFocus();
+}
+
+void MainWindow::applyFocusSettings(const FocusSettings& settings)
+{
+    focusRules.setSettings(settings);
+    showFocus();
+}
+
+void MainWindow::userChoseMapping()
+{
+    focusRules.mappingChosenByUser();
+    rememberedMapping.reset();
+    showFocus();
+}
+
+void MainWindow::showFocus()
+{
+    const FocusSettings& settings = focusRules.settings();
+    display.focusShown = !settings.applicationPresets.isEmpty() || settings.guardOn();
+    const FocusedApplication application = focusRules.focused();
+    display.focusedApplication = application.known ? application.name : tr("Unknown");
+    const QString file = QFileInfo(preset->fileName()).fileName();
+    display.activePreset = tr("Preset: %1").arg(file.isEmpty() ? tr("none") : file);
+    desktop->showActivePreset(settings.applicationPresets.isEmpty() || file.isEmpty() ? QString() : file);
+    if (ui == nullptr)
+        return;
+    ui->groupBox_focus->setVisible(display.focusShown);
+    // Window titles and file names can be long: shown whole in the tooltip.
+    const auto showElided = [](QLabel* label, const QString& text) {
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+        label->setToolTip(text);
+    };
+    showElided(ui->label_focusedApplication, display.focusedApplication);
+    showElided(ui->label_activePreset, display.activePreset);
 }
 
 void MainWindow::showKeyboardProblem(const QString& message)
@@ -831,15 +984,16 @@ void MainWindow::readApplicationSettings()
     preset->setStartupPreset(settings.startupPreset);
     preset->setPresetDir(settings.presetDir);
     autoConnect = settings.autoConnect;
+    applyFocusSettings(settings.focus);
     if (ui != nullptr)
         ui->actionAuto_Connect->setChecked(autoConnect);
 }
 
 void MainWindow::writeApplicationSettings()
 {
-    const QString unwritable =
-        ApplicationSettings{preset->LoadPresetAtStartup(), preset->StartupPreset(), preset->PresetDir(), autoConnect}
-            .write();
+    const QString unwritable = ApplicationSettings{preset->LoadPresetAtStartup(), preset->StartupPreset(),
+                                                   preset->PresetDir(), autoConnect, focusRules.settings()}
+                                   .write();
     if (unwritable.isEmpty())
         return;
     qWarning() << "Could not write the settings to" << unwritable;
@@ -854,8 +1008,13 @@ void MainWindow::open_settings_dialog()
 {
     const OutsideOpenBlocker blocker(this);
     SettingsDialog dialog(this, preset);
-    if (dialog.exec() == QDialog::Accepted)
-        applyKeyboardLayout(feedback->keyboard().backend(), dialog.keyboardLayout());
+    dialog.setFocusSettings(focusRules.settings(), focus);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    applyKeyboardLayout(feedback->keyboard().backend(), dialog.keyboardLayout());
+    applyFocusSettings(dialog.focusSettings());
+    // Written at once: a list of presets typed in is work that a crash must not lose.
+    writeApplicationSettings();
 }
 
 void MainWindow::showAbout()

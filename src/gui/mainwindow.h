@@ -3,11 +3,13 @@
 
 #include "core/console/consolewatcher.h"
 #include "core/console/kaldenocommunication.h"
+#include "core/focus/focusrules.h"
 #include "core/mapping/controlsources.h"
 #include "gui/ckaldenoplugin.h"
 #include "gui/cpreset.h"
 #include "gui/trayhost.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QString>
@@ -23,6 +25,7 @@ class CDatabase;
 class ConsoleFeedback;
 class ConsoleReconnector;
 class DesktopIntegration;
+class FocusWatcher;
 class KeyInjector;
 class learner;
 class QCloseEvent;
@@ -48,9 +51,11 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     // Uses `injector` for keystroke output instead of the backend the platform offers, and
     // `watcher` (when given) to hear of the console's arrival instead of the system's notifications,
-    // and `trayHost` (when given) to learn whether there is a tray instead of asking Qt.
+    // and `trayHost` (when given) to learn whether there is a tray instead of asking Qt, and
+    // `focusWatcher` (when given) to hear which application has the focus instead of the desktop.
     MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector,
-               std::unique_ptr<ConsoleWatcher> watcher = nullptr, std::unique_ptr<TrayHost> trayHost = nullptr);
+               std::unique_ptr<ConsoleWatcher> watcher = nullptr, std::unique_ptr<TrayHost> trayHost = nullptr,
+               std::unique_ptr<FocusWatcher> focusWatcher = nullptr);
     ~MainWindow() override;
 
     void setVisible(bool visible) override;
@@ -158,6 +163,8 @@ public:
     CDatabase* mappingDatabase() const { return database; }
     CPreset* presetManager() const { return preset; }
     QSystemTrayIcon* systemTrayIcon() const;
+    FocusWatcher* focusWatcher() const { return focus; }
+    const FocusSettings& focusSettings() const { return focusRules.settings(); }
 
 private:
     // Counts a dialog or box that a preset opened from outside must wait for, while it lives.
@@ -215,6 +222,16 @@ private:
     void trayAvailabilityChanged(bool available);
     void showCommunicationError();
     void showKeyboardProblem(const QString& message);
+    // The focus moved: lets go of held keys and switches the preset as the focus rules say.
+    void applicationFocusChanged(const FocusedApplication& application);
+    void applyFocusSettings(const FocusSettings& settings);
+    // A console event's keys were not typed: the status line, the tray now and then, and the
+    // switch's LED blinking for a moment.
+    void holdBack(int databaseindex, const FocusRules::Verdict& verdict);
+    // The user chose the mapping (Open, Reset): it is the one to come back to.
+    void userChoseMapping();
+    // The focused application and the preset in effect, in the window and the tray tooltip.
+    void showFocus();
 
     // What the window shows, whether its form exists or not. Every change goes here first; the
     // form, once built, is brought up to it at once, except the USB channel buttons and the
@@ -231,6 +248,10 @@ private:
         std::array<bool, ControlSources::kSourceCount + 1> usbActive{};
         bool showPressed = true; // the mapping view shows the pressed actions, else the released
         int pluginIndex = 0;     // the choice of comboBox_plugin: 0 none, n the n-th plugin
+        // Only while application presets or the guard are set up.
+        bool focusShown = false;
+        QString focusedApplication;
+        QString activePreset;
     };
 
     // Built when the window is first shown.
@@ -270,6 +291,19 @@ private:
     // Quick learn, while it runs: it shows its own LEDs on the console.
     learner* activeLearner = nullptr;
     bool settingsProblemReported = false;
+    // Which application has the focus, and what follows from it.
+    FocusWatcher* focus = nullptr;
+    FocusRules focusRules;
+    // The mapping that was in effect before the first automatic switch.
+    std::optional<CPreset::Snapshot> rememberedMapping;
+    // For the pace of the guard's tray messages.
+    QElapsedTimer clock;
+    // Counts the held-back blinks of each switch LED: only the last one puts the colour back.
+    std::array<int, ControlSources::kSwitchCount + 1> heldBackBlinks{};
+    // Counts the preset files read or written, to see whether a dialog read one.
+    int presetAnnouncements = 0;
+    // A preset switch waits for the dialog that works on the mapping to close.
+    bool focusSwitchWaiting = false;
     // The settings are written and the held keys let go once, however many ways of ending arrive.
     bool runEnded = false;
 };

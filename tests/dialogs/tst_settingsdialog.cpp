@@ -4,6 +4,7 @@
 #include "gui/dialogs/settingsdialog.h"
 #include "platform/keyinjectorfactory.h"
 
+#include "fakefocuswatcher.h"
 #include "modaldialogs.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,6 +102,8 @@ private slots:
     void cancelledChooserKeepsField();
     void keyboardLayout_data();
     void keyboardLayout();
+    void focusSettingsRoundTrip();
+    void takeTheFocusedApplication();
 
 private:
     CDatabase* database = nullptr;
@@ -374,6 +378,82 @@ void TestSettingsDialog::keyboardLayout()
     clickDialogButton(&dialog, ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
     QCOMPARE(storedKeyboardLayout(), storedAfter);
     QCOMPARE(QSettings().value(QStringLiteral("KeyboardLayout"), QString()).toString(), storedAfter);
+}
+
+void TestSettingsDialog::focusSettingsRoundTrip()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString added = temp.filePath(QStringLiteral("news.kwp"));
+    QFile file(added);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    FocusSettings shown;
+    shown.applicationPresets = {{QStringLiteral("player"), QStringLiteral("/p/player.kwp")},
+                                {QStringLiteral("editor"), QStringLiteral("/p/editor.kwp")}};
+    shown.typeOnlyInto = QStringList{QStringLiteral("player"), QStringLiteral("studio")};
+    shown.whenFocusUnknown = UnknownFocusPolicy::Hold;
+    SettingsDialog dialog(nullptr, preset);
+    dialog.setFocusSettings(shown, nullptr);
+    QCOMPARE(dialog.focusSettings(), shown);
+    QVERIFY(!child<QPushButton>(&dialog, "pushButton_takeFocusedApplication")->isEnabled());
+
+    auto* table = child<QTableWidget>(&dialog, "tableWidget_applicationPresets");
+    table->setCurrentCell(0, 0);
+    child<QPushButton>(&dialog, "pushButton_removeApplicationPreset")->click();
+    ChooserSeen seen;
+    const auto answer = answerChooser(added, &seen);
+    child<QPushButton>(&dialog, "pushButton_addApplicationPreset")->click();
+    QVERIFY(answer->answered);
+    QCOMPARE(seen.mode, QFileDialog::ExistingFile);
+    QCOMPARE(table->rowCount(), 2);
+    // A row without its application does not count until it has one.
+    QCOMPARE(dialog.focusSettings().applicationPresets.size(), 1);
+    table->item(1, 0)->setText(QStringLiteral(" news "));
+    child<QLineEdit>(&dialog, "lineEdit_typeOnlyInto")->setText(QStringLiteral(" ; "));
+    child<QComboBox>(&dialog, "comboBox_whenFocusUnknown")->setCurrentIndex(0);
+
+    FocusSettings expected;
+    expected.applicationPresets = {{QStringLiteral("editor"), QStringLiteral("/p/editor.kwp")},
+                                   {QStringLiteral("news"), added}};
+    QCOMPARE(dialog.focusSettings(), expected);
+    QVERIFY(!dialog.focusSettings().guardOn());
+}
+
+void TestSettingsDialog::takeTheFocusedApplication()
+{
+    FakeFocusWatcher watcher;
+    SettingsDialog dialog(nullptr, preset);
+    dialog.setFocusSettings({}, &watcher);
+    auto* take = child<QPushButton>(&dialog, "pushButton_takeFocusedApplication");
+    auto* table = child<QTableWidget>(&dialog, "tableWidget_applicationPresets");
+    QVERIFY(take->isEnabled());
+
+    // Focus coming back to this program or becoming unknown is not the application clicked.
+    take->click();
+    watcher.moveFocusTo(QCoreApplication::applicationName());
+    watcher.loseFocus();
+    QCOMPARE(table->rowCount(), 0);
+    watcher.moveFocus({true, QStringLiteral("Mixer"), {QStringLiteral("mixer-bin"), QStringLiteral("Mixer")}});
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Mixer"));
+    QCOMPARE(take->text(), QStringLiteral("Take the focused application"));
+    // Taken once: later focus changes fill nothing in.
+    watcher.moveFocusTo(QStringLiteral("browser"));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Mixer"));
+
+    // Into the selected row; a wait that runs out takes nothing.
+    table->setCurrentCell(0, 0);
+    dialog.setTakeTimeout(20);
+    take->click();
+    QTRY_COMPARE(take->text(), QStringLiteral("Take the focused application"));
+    watcher.moveFocusTo(QStringLiteral("player"));
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Mixer"));
+    take->click();
+    watcher.moveFocusTo(QStringLiteral("player"));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("player"));
 }
 
 QTEST_MAIN(TestSettingsDialog)

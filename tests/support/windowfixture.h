@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fakeconsolewatcher.h"
+#include "fakefocuswatcher.h"
 #include "faketrayhost.h"
 #include "gui/desktopintegration.h"
 #include "gui/mainwindow.h"
@@ -38,7 +39,10 @@ struct WindowFixture
         watcher = arrivals.get();
         auto host = std::make_unique<FakeTrayHost>(trayAvailable);
         tray = host.get();
-        window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals), std::move(host));
+        auto focusWatcher = std::make_unique<FakeFocusWatcher>();
+        focus = focusWatcher.get();
+        window = std::make_unique<MainWindow>(nullptr, std::move(injector), std::move(arrivals), std::move(host),
+                                              std::move(focusWatcher));
         QObject::connect(window->findChild<DesktopIntegration*>(), &DesktopIntegration::messageShown,
                          [this](const QString& message) { trayMessages << message; });
     }
@@ -76,6 +80,7 @@ struct WindowFixture
     RecordingKeyInjector* keys = nullptr;
     FakeConsoleWatcher* watcher = nullptr;
     FakeTrayHost* tray = nullptr;
+    FakeFocusWatcher* focus = nullptr;
     std::unique_ptr<MainWindow> window;
     QStringList trayMessages;
 };
