@@ -339,6 +339,10 @@ Zeile %2: %3</translation>
         <source>Console connected again. Running.</source>
         <translation>Pult wieder verbunden. Läuft.</translation>
     </message>
+    <message>
+        <source>Preset: %1</source>
+        <translation>Preset: %1</translation>
+    </message>
 </context>
 <context>
     <name>Dialog</name>
@@ -397,6 +401,45 @@ Zeile %2: %3</translation>
     <message>
         <source>Apply</source>
         <translation>Übernehmen</translation>
+    </message>
+    <message>
+        <source>Fill the three keys by pressing the combination on the PC&apos;s keyboard</source>
+        <translation>Die drei Tasten durch Drücken der Kombination auf der PC-Tastatur füllen</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufnehmen</translation>
+    </message>
+    <message>
+        <source>Keys cannot be recorded on this desktop</source>
+        <translation>Auf diesem Desktop können keine Tasten aufgenommen werden</translation>
+    </message>
+    <message>
+        <source>Press the key combination... (Esc to cancel)</source>
+        <translation>Tastenkombination drücken... (Esc bricht ab)</translation>
+    </message>
+    <message>
+        <source>%1 is not a key of the table</source>
+        <translation>%1 ist keine Taste der Tabelle</translation>
+    </message>
+    <message>
+        <source>An action holds at most three keys</source>
+        <translation>Eine Aktion hat höchstens drei Tasten</translation>
+    </message>
+</context>
+<context>
+    <name>FocusRules</name>
+    <message>
+        <source>The mapping has unsaved changes: the preset does not follow the focused application until they are saved.</source>
+        <translation>Die Belegung hat ungespeicherte Änderungen: Das Preset folgt der fokussierten Anwendung erst, wenn sie gespeichert sind.</translation>
+    </message>
+    <message>
+        <source>The focused application (unknown)</source>
+        <translation>Die fokussierte Anwendung (unbekannt)</translation>
+    </message>
+    <message>
+        <source>Keys held back: %1 is not %2</source>
+        <translation>Tasten zurückgehalten: %1 ist nicht %2</translation>
     </message>
 </context>
 <context>
@@ -641,6 +684,30 @@ Aktuelle Konfiguration speichern?</translation>
         <source>Settings not saved: %1 cannot be written.</source>
         <translation>Einstellungen nicht gespeichert: %1 kann nicht geschrieben werden.</translation>
     </message>
+    <message>
+        <source>Focused Application</source>
+        <translation>Fokussierte Anwendung</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Preset: none</source>
+        <translation>Preset: keins</translation>
+    </message>
+    <message>
+        <source>Preset for %1 not loaded. %2</source>
+        <translation>Preset für %1 nicht geladen. %2</translation>
+    </message>
+    <message>
+        <source>Preset: %1</source>
+        <translation>Preset: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keins</translation>
+    </message>
 </context>
 <context>
     <name>PluginReader</name>
@@ -769,6 +836,62 @@ Automatisch falsch liegt, etwa in einer VM oder einem Remote-Desktop.</translati
     <message>
         <source>Files (*.kwp)</source>
         <translation>Dateien (*.kwp)</translation>
+    </message>
+    <message>
+        <source>Presets for applications (used while they have the focus):</source>
+        <translation>Presets für Anwendungen (gelten, solange sie den Fokus haben):</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Anwendung</translation>
+    </message>
+    <message>
+        <source>Preset file</source>
+        <translation>Preset-Datei</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Take the focused application</source>
+        <translation>Fokussierte Anwendung übernehmen</translation>
+    </message>
+    <message>
+        <source>Type only into:</source>
+        <translation>Nur tippen in:</translation>
+    </message>
+    <message>
+        <source>application ids separated by ; (empty: any)</source>
+        <translation>Anwendungs-IDs, getrennt durch ; (leer: jede)</translation>
+    </message>
+    <message>
+        <source>When the focused application is unknown:</source>
+        <translation>Wenn die fokussierte Anwendung unbekannt ist:</translation>
+    </message>
+    <message>
+        <source>Type the keys</source>
+        <translation>Tasten tippen</translation>
+    </message>
+    <message>
+        <source>Hold the keys back</source>
+        <translation>Tasten zurückhalten</translation>
+    </message>
+    <message>
+        <source>This desktop does not tell which application has the focus.</source>
+        <translation>Dieser Desktop teilt nicht mit, welche Anwendung den Fokus hat.</translation>
+    </message>
+    <message>
+        <source>Select Preset for an Application</source>
+        <translation>Preset für eine Anwendung wählen</translation>
+    </message>
+    <message>
+        <source>Now click the application</source>
+        <translation>Jetzt auf die Anwendung klicken</translation>
     </message>
 </context>
 <context>

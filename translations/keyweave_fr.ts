@@ -339,6 +339,10 @@ Ligne %2 : %3</translation>
         <source>Console connected again. Running.</source>
         <translation>Console reconnectée. En marche.</translation>
     </message>
+    <message>
+        <source>Preset: %1</source>
+        <translation>Preset : %1</translation>
+    </message>
 </context>
 <context>
     <name>Dialog</name>
@@ -397,6 +401,45 @@ Ligne %2 : %3</translation>
     <message>
         <source>Apply</source>
         <translation>Appliquer</translation>
+    </message>
+    <message>
+        <source>Fill the three keys by pressing the combination on the PC&apos;s keyboard</source>
+        <translation>Remplir les trois touches en appuyant sur la combinaison au clavier du PC</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Saisir</translation>
+    </message>
+    <message>
+        <source>Keys cannot be recorded on this desktop</source>
+        <translation>Impossible de saisir des touches sur ce bureau</translation>
+    </message>
+    <message>
+        <source>Press the key combination... (Esc to cancel)</source>
+        <translation>Appuyez sur la combinaison... (Échap pour annuler)</translation>
+    </message>
+    <message>
+        <source>%1 is not a key of the table</source>
+        <translation>%1 n&apos;est pas une touche de la table</translation>
+    </message>
+    <message>
+        <source>An action holds at most three keys</source>
+        <translation>Une action compte au plus trois touches</translation>
+    </message>
+</context>
+<context>
+    <name>FocusRules</name>
+    <message>
+        <source>The mapping has unsaved changes: the preset does not follow the focused application until they are saved.</source>
+        <translation>L&apos;affectation a des modifications non enregistrées : le preset ne suit l&apos;application active qu&apos;une fois celles-ci enregistrées.</translation>
+    </message>
+    <message>
+        <source>The focused application (unknown)</source>
+        <translation>L&apos;application active (inconnue)</translation>
+    </message>
+    <message>
+        <source>Keys held back: %1 is not %2</source>
+        <translation>Touches retenues : %1 n&apos;est pas %2</translation>
     </message>
 </context>
 <context>
@@ -641,6 +684,30 @@ Enregistrer la configuration actuelle ?</translation>
         <source>Settings not saved: %1 cannot be written.</source>
         <translation>Paramètres non enregistrés : impossible d’écrire %1.</translation>
     </message>
+    <message>
+        <source>Focused Application</source>
+        <translation>Application active</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnue</translation>
+    </message>
+    <message>
+        <source>Preset: none</source>
+        <translation>Preset : aucun</translation>
+    </message>
+    <message>
+        <source>Preset for %1 not loaded. %2</source>
+        <translation>Preset pour %1 non chargé. %2</translation>
+    </message>
+    <message>
+        <source>Preset: %1</source>
+        <translation>Preset : %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
 </context>
 <context>
     <name>PluginReader</name>
@@ -769,6 +836,62 @@ Automatique se trompe (machine virtuelle, bureau à distance).</translation>
     <message>
         <source>Files (*.kwp)</source>
         <translation>Fichiers (*.kwp)</translation>
+    </message>
+    <message>
+        <source>Presets for applications (used while they have the focus):</source>
+        <translation>Presets par application (utilisés tant qu&apos;elle est active) :</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Application</translation>
+    </message>
+    <message>
+        <source>Preset file</source>
+        <translation>Fichier de preset</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Take the focused application</source>
+        <translation>Prendre l&apos;application active</translation>
+    </message>
+    <message>
+        <source>Type only into:</source>
+        <translation>Taper seulement dans :</translation>
+    </message>
+    <message>
+        <source>application ids separated by ; (empty: any)</source>
+        <translation>identifiants d&apos;application séparés par ; (vide : toutes)</translation>
+    </message>
+    <message>
+        <source>When the focused application is unknown:</source>
+        <translation>Quand l&apos;application active est inconnue :</translation>
+    </message>
+    <message>
+        <source>Type the keys</source>
+        <translation>Taper les touches</translation>
+    </message>
+    <message>
+        <source>Hold the keys back</source>
+        <translation>Retenir les touches</translation>
+    </message>
+    <message>
+        <source>This desktop does not tell which application has the focus.</source>
+        <translation>Ce bureau n&apos;indique pas quelle application est active.</translation>
+    </message>
+    <message>
+        <source>Select Preset for an Application</source>
+        <translation>Choisir le preset d&apos;une application</translation>
+    </message>
+    <message>
+        <source>Now click the application</source>
+        <translation>Cliquez maintenant sur l&apos;application</translation>
     </message>
 </context>
 <context>
