@@ -47,6 +47,7 @@ expected_files() {
     done
     echo "$prefix/share/applications/keyweave.desktop"
     echo "$prefix/share/mime/packages/keyweave.xml"
+    echo "$prefix/share/metainfo/io.github.keyweave.Keyweave.metainfo.xml"
     for size in "${icon_sizes[@]}"; do
         echo "$prefix/share/icons/hicolor/${size}x$size/apps/keyweave.png"
     done
@@ -153,6 +154,21 @@ check_tree() {
     # Keyweave finds its installed plugins itself: the entry must not tie it to a working directory.
     ! grep -q '^Path=' "$desktop" || fail "$what: desktop entry sets Path="
 
+    # The AppStream entry, as a software centre and the archive's catalogue read it.
+    local metainfo=$root$prefix/share/metainfo/io.github.keyweave.Keyweave.metainfo.xml
+    if ! command -v appstreamcli >/dev/null 2>&1; then
+        fail "appstreamcli not found (Debian package appstream): the metainfo file was not checked"
+    elif [ -f "$metainfo" ]; then
+        appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 || {
+            cat "$work/appstream.log" >&2
+            fail "$what: appstreamcli rejects the metainfo file"
+        }
+        grep -q '<launchable type="desktop-id">keyweave.desktop</launchable>' "$metainfo" ||
+            fail "$what: the metainfo file does not launch keyweave.desktop"
+        grep -q "<mediatype>$preset_type</mediatype>" "$metainfo" ||
+            fail "$what: the metainfo file does not provide $preset_type"
+    fi
+
     # The preset file type: well-formed shared-mime-info XML naming *.kwp, the type of MimeType=.
     local mime=$root$prefix/share/mime/packages/keyweave.xml
     [ -f "$mime" ] || return 0
@@ -248,15 +264,20 @@ changelog_version=$(gzip -dc "$root/usr/share/doc/keyweave/changelog.gz" 2>/dev/
 [ "$changelog_version" = "$version" ] ||
     fail "the changelog's latest entry is for version '$changelog_version', the package's is $version"
 
-# lintian, Debian's own package checker: errors fail, warnings and the rest are shown.
+# lintian, Debian's own package checker: errors fail, warnings and the rest (down to its pedantic
+# remarks) are shown.
 if ! command -v lintian >/dev/null 2>&1; then
     fail "lintian not found (Debian package lintian): the package was not checked"
 else
     lintian_status=0
-    lintian --fail-on error --info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+    lintian --fail-on error --display-info --pedantic --info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
     # Said whenever lintian runs as root, as it does in containers.
     grep -v '^running with root privileges is not recommended!$' "$work/lintian.log" >&2 || true
     [ "$lintian_status" -eq 0 ] || fail "lintian finds errors in the package (exit status $lintian_status)"
+    # Built as Debian builds packages: fortified functions, and relocations read-only from the start.
+    for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+        ! grep -qE "^[A-Z]: keyweave: $tag( |\$)" "$work/lintian.log" || fail "lintian: $tag (configured with KEYWEAVE_HARDENING=OFF?)"
+    done
 fi
 
 # 3. The README's routes side by side in a scratch root: `sudo cmake --install build` below
