@@ -57,6 +57,7 @@ expected_files() {
     echo "$prefix/share/man/man1/keyweave.1.gz"
     echo "$prefix/share/doc/keyweave/copyright"
     echo "$prefix/share/doc/keyweave/changelog.gz"
+    echo "$prefix/share/lintian/overrides/keyweave"
 }
 
 # check_gzip <root> <path> <source> <what>: <root><path> holds <source> compressed as `gzip -9n`
