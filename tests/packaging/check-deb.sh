@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 unset DESTDIR
 
 # What the build tree's own list of installed files is now, to see that nothing here changes it.
-manifest_state() { stat -c '%s %Y %i' "$build/install_manifest.txt" 2>/dev/null || echo absent; }
+manifest_state() { stat -c '%s %y %i' "$build/install_manifest.txt" 2>/dev/null || echo absent; }
 manifest_before=$(manifest_state)
 
 failures=0
