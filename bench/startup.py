@@ -8,7 +8,8 @@ of each process come from the kernel (wait4). Runs alternate between the two pro
 first of each is a warm-up that is not counted, and the medians are compared as ratios, since
 the machine is shared and noisy.
 
-    bench/startup.py [--build build] [--runs 7] [--seconds 3] [--keyweave program]
+    bench/startup.py [--build build] [--runs 7] [--seconds 3] [--keyweave program] [--before program]
+--before runs another build of Keyweave (say one configured with other flags) in the same turns.
 
 Keyweave runs as installed for a user: its own settings and runtime folders, the shipped
 plugins in its working directory, no console attached and no auto-connect.
@@ -60,11 +61,12 @@ def main():
     parser.add_argument("--runs", type=int, default=7, help="counted runs of each program")
     parser.add_argument("--seconds", type=float, default=3.0, help="how long each program lives")
     parser.add_argument("--keyweave", help="the program to measure (default: <build>/keyweave)")
+    parser.add_argument("--before", help="another Keyweave program to measure beside it, in the same turns")
     args = parser.parse_args()
 
     keyweave = args.keyweave or os.path.join(args.build, "keyweave")
     bare = os.path.join(args.build, "bench", "bench_baretray")
-    for program in (keyweave, bare):
+    for program in (keyweave, bare) + ((args.before,) if args.before else ()):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} is not built (cmake --build {args.build})")
     for tool in ("Xvfb", "trayer", "xdotool"):
@@ -98,9 +100,12 @@ def main():
                    XDG_CACHE_HOME=os.path.join(work, "cache"), XDG_RUNTIME_DIR=runtime,
                    DBUS_SESSION_BUS_ADDRESS=f"unix:path={runtime}/no-bus")
 
-        figures = {"bare": [], "keyweave": []}
+        programs = [("bare", [bare]), ("keyweave", [keyweave])]
+        if args.before:
+            programs.insert(1, ("before", [args.before]))
+        figures = {name: [] for name, _ in programs}
         for run in range(args.runs + 1):
-            for name, command in (("bare", [bare]), ("keyweave", [keyweave])):
+            for name, command in programs:
                 cpu, memory = measure(command, env, run_dir, args.seconds)
                 if run > 0:
                     figures[name].append((cpu, memory))
@@ -117,8 +122,13 @@ def main():
         print("| program | CPU time (s) | peak memory (MiB) |")
         print("|---|---|---|")
         print(f"| bare Qt 5 tray program | {cpu_bare:.3f} | {mem_bare:.1f} |")
+        if args.before:
+            cpu_before, mem_before = median("before", 0), median("before", 1)
+            print(f"| Keyweave before ({args.before}) | {cpu_before:.3f} | {mem_before:.1f} |")
         print(f"| Keyweave | {cpu_keyweave:.3f} | {mem_keyweave:.1f} |")
         print(f"| ratio Keyweave / bare | {cpu_keyweave / cpu_bare:.2f} | {mem_keyweave / mem_bare:.2f} |")
+        if args.before:
+            print(f"| ratio Keyweave / before | {cpu_keyweave / cpu_before:.2f} | {mem_keyweave / mem_before:.2f} |")
     finally:
         if tray:
             tray.terminate()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session/commandline.h"
 #include "core/session/singleinstance.h"
+#include "core/session/startenvironment.h"
 #include "core/session/terminationsignals.h"
 #include "gui/application.h"
 #include "gui/mainwindow.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
@@ -88,6 +90,13 @@ int main(int argc, char** argv)
         print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(programName, early.error));
         return 2;
     }
+    // Without a display Qt would abort with a message that names neither the cause nor a cure.
+    const QString noDisplay = StartEnvironment::missingDisplay(rawArguments, QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        print(stderr, QStringLiteral("%1: %2").arg(programName, noDisplay));
+        return 1;
+    }
+    StartEnvironment::provideRuntimeFolder();
 
     // The windows are laid out in fixed pixels: on a high-density screen they are scaled as a
     // whole, and their pictures are drawn from the "@2x" files beside the plain ones. Both must be

@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kTimeoutMs = 30000;
@@ -47,6 +49,8 @@ private slots:
     void answeredWithoutDisplay_data();
     void answeredWithoutDisplay();
     void qtOptionsReachQt();
+    void withoutDisplaySaysWhatIsMissing();
+    void withoutRuntimeFolderQtGetsTheProgramsOwn();
     void folderOfOthersMeansRunningAlone();
 
 private:
@@ -114,6 +118,45 @@ void tst_EarlyOptions::qtOptionsReachQt()
     QVERIFY(first.waitForFinished(kTimeoutMs));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
+}
+
+void tst_EarlyOptions::withoutDisplaySaysWhatIsMissing()
+{
+    // Over SSH or from cron: no display, no platform named.
+    const Run run = runProgram({}, environment);
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith("keyweave: no display to run on: neither DISPLAY (X11) nor WAYLAND_DISPLAY"),
+             run.err.constData());
+    QVERIFY2(run.err.contains("DISPLAY=:0 keyweave") && run.err.contains("./run.sh"), run.err.constData());
+}
+
+void tst_EarlyOptions::withoutRuntimeFolderQtGetsTheProgramsOwn()
+{
+    // su, cron, a bare X session: no XDG_RUNTIME_DIR. The platform comes from the environment.
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QProcessEnvironment bare = environment;
+    bare.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    bare.insert(QStringLiteral("TMPDIR"), temp.path());
+    bare.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.filePath(QStringLiteral("config")));
+    bare.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess program;
+    program.setProcessEnvironment(bare);
+    program.start(QStringLiteral(KEYWEAVE_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted());
+    const QString own = QStringLiteral("keyweave-%1").arg(::geteuid());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(temp.filePath(own + QStringLiteral("/keyweave.socket"))), kTimeoutMs);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(kTimeoutMs));
+    QCOMPARE(program.exitCode(), 0);
+
+    // No word from Qt about the runtime folder, and no folder of Qt's beside the program's own.
+    const QByteArray err = program.readAllStandardError();
+    QVERIFY2(!err.contains("XDG_RUNTIME_DIR") && !err.contains("QStandardPaths"), err.constData());
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("config"), own}));
 }
 
 void tst_EarlyOptions::folderOfOthersMeansRunningAlone()

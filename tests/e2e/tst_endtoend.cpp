@@ -176,6 +176,22 @@ public:
         return found;
     }
 
+    // The window that a click at `at` (root coordinates) reaches: the deepest mapped window there,
+    // as the X server picks it, shapes included; 0 where there is only the root window.
+    Window windowAt(const QPoint& at)
+    {
+        const Window root = DefaultRootWindow(m_display);
+        Window current = root;
+        for (;;) {
+            Window child = 0;
+            int x = 0;
+            int y = 0;
+            if (!XTranslateCoordinates(m_display, root, current, at.x(), at.y(), &x, &y, &child) || child == 0)
+                return current == root ? 0 : current;
+            current = child;
+        }
+    }
+
     void click(const QPoint& at, unsigned int button)
     {
         XTestFakeMotionEvent(m_display, DefaultScreen(m_display), at.x(), at.y(), CurrentTime);
@@ -553,6 +569,8 @@ private:
     // Attaches the console and starts the program with the settings prepared, which connects at
     // once (Auto Connect); the console then answers the program's requests.
     void startWithConsole();
+    // The program's tray icon, embedded in the tray host and mapped; id 0 when there is none.
+    XWindow trayIcon();
     XWindow waitForTrayIcon();
     QVector<XWindow> shownWindows();
     // The program's one shown window, once it has exactly one; a window with id 0 when it does
@@ -561,6 +579,12 @@ private:
     // Clicks the tray icon and returns the one window that shows; id 0 when there is no icon or
     // no single window comes.
     XWindow showWindowFromTray();
+    // Clicks the tray icon where a click reaches it, once it does: the tray host may still move
+    // the icon after mapping it, and a tray message's balloon points at the icon's centre and
+    // takes a click there. False when no part of the icon became reachable.
+    bool clickTrayIcon(unsigned int button);
+    // Clicks `at` once a click there reaches `window` (mapped, in place, nothing above it).
+    bool clickOn(const XWindow& window, const QPoint& at, unsigned int button);
     // The program's open popup menu; a window with id 0 when none opens in time.
     XWindow waitForPopupMenu();
     // Sends `reports`, then one encoder step down as an end mark, and returns every key event the
@@ -790,21 +814,19 @@ void tst_EndToEnd::startWithConsole()
     QVERIFY(m_console->send(m_console->fullState()));
 }
 
+XWindow tst_EndToEnd::trayIcon()
+{
+    for (const XWindow& window : m_x.windowsOf(m_keyweave->processId())) {
+        if (!window.topLevel && window.viewable && !window.rect.isEmpty())
+            return window;
+    }
+    return XWindow();
+}
+
 XWindow tst_EndToEnd::waitForTrayIcon()
 {
     XWindow icon;
-    const qint64 pid = m_keyweave->processId();
-    waitUntil(
-        [&] {
-            for (const XWindow& window : m_x.windowsOf(pid)) {
-                if (!window.topLevel && window.viewable && !window.rect.isEmpty()) {
-                    icon = window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        kStartTimeoutMs);
+    waitUntil([&] { return (icon = trayIcon()).id != 0; }, kStartTimeoutMs);
     return icon;
 }
 
@@ -834,12 +856,42 @@ XWindow tst_EndToEnd::waitForOneShownWindow()
     return found;
 }
 
+bool tst_EndToEnd::clickTrayIcon(unsigned int button)
+{
+    if (waitForTrayIcon().id == 0)
+        return false;
+    QPoint target;
+    const bool reachable = waitUntil([&] {
+        const XWindow icon = trayIcon();
+        // Left of the centre, above and below it: the balloon covers one side of the centre only.
+        const QRect& r = icon.rect;
+        for (const QPoint& at : {r.topLeft() + QPoint(r.width() / 4, r.height() / 4),
+                                 r.topLeft() + QPoint(r.width() / 4, r.height() * 3 / 4)}) {
+            if (icon.id != 0 && m_x.windowAt(at) == icon.id) {
+                target = at;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!reachable)
+        return false;
+    m_x.click(target, button);
+    return true;
+}
+
+bool tst_EndToEnd::clickOn(const XWindow& window, const QPoint& at, unsigned int button)
+{
+    if (window.id == 0 || !waitUntil([&] { return m_x.windowAt(at) == window.id; }))
+        return false;
+    m_x.click(at, button);
+    return true;
+}
+
 XWindow tst_EndToEnd::showWindowFromTray()
 {
-    const XWindow icon = waitForTrayIcon();
-    if (icon.id == 0)
+    if (!clickTrayIcon(Button1))
         return XWindow();
-    m_x.click(icon.rect.center(), Button1);
     return waitForOneShownWindow();
 }
 
@@ -1052,8 +1104,7 @@ void tst_EndToEnd::userStopIsNotUndoneByAReplug()
     QVERIFY2(shown.id != 0, "a click on the tray icon showed no window");
     // START/STOP sits in the "Service" box at (160, 450) of the window's central area, at
     // (80, 16) in the box, 101 by 31; the menu bar above the central area is about 20 high.
-    const QRect window = shown.rect;
-    m_x.click(window.topLeft() + QPoint(160 + 80 + 50, 450 + 16 + 15 + 22), Button1);
+    QVERIFY(clickOn(shown, shown.rect.topLeft() + QPoint(160 + 80 + 50, 450 + 16 + 15 + 22), Button1));
     QVERIFY2(waitUntil([this] { return m_console->nodeEvents().endsWith(QStringLiteral("close")); }),
              "STOP did not close the console");
 
@@ -1105,11 +1156,11 @@ void tst_EndToEnd::exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings()
     QVERIFY(QFile::remove(settingsFile()));
     const int writtenBeforeExit = m_console->written().size();
 
-    m_x.click(icon.rect.center(), Button3);
+    QVERIFY2(clickTrayIcon(Button3), "the tray icon never became reachable for a click");
     const XWindow menu = waitForPopupMenu();
     QVERIFY2(menu.id != 0, "a right click on the tray icon opened no menu");
     QCOMPARE(shownWindows().size(), 0);
-    m_x.click(menu.rect.center(), Button1); // its one item, "Exit"
+    QVERIFY(clickOn(menu, menu.rect.center(), Button1)); // its one item, "Exit"
 
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
     QCOMPARE(m_keyweave->exitStatus(), QProcess::NormalExit);
@@ -1278,18 +1329,13 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
     m_x.requestClose(window.id);
     QVERIFY2(waitUntil([this] { return shownWindows().isEmpty(); }), "with the tray back, close did not hide");
 
-    // Exit from the File menu. The tray host may have moved the icon while it settled.
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        m_x.click(waitForTrayIcon().rect.center(), Button1);
-        shown = waitUntil([&] { return shownWindows().size() == 1; }, 3000);
-    }
-    QVERIFY2(shown, "a click on the tray icon showed no window");
-    window = shownWindows().first();
-    m_x.click(window.rect.topLeft() + QPoint(14, 10), Button1);
+    // Exit from the File menu.
+    window = showWindowFromTray();
+    QVERIFY2(window.id != 0, "a click on the tray icon showed no window");
+    QVERIFY(clickOn(window, window.rect.topLeft() + QPoint(14, 10), Button1));
     const XWindow menu = waitForPopupMenu();
     QVERIFY2(menu.id != 0, "the File menu did not open");
-    m_x.click(QPoint(menu.rect.center().x(), menu.rect.bottom() - 8), Button1); // its last item, "Exit"
+    QVERIFY(clickOn(menu, QPoint(menu.rect.center().x(), menu.rect.bottom() - 8), Button1)); // its last item, "Exit"
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
     QCOMPARE(m_keyweave->exitCode(), 0);
 }
@@ -1317,9 +1363,9 @@ void tst_EndToEnd::learnDialogOpenedByAReportHoldsTheNextReportsBack()
     // The form's places under the menu bar (19 pixels at the program's 8-point font): a wheel
     // step on the plugin selector chooses the plugin, then Learn.
     const QPoint form = window.rect.topLeft() + QPoint(0, 19);
-    m_x.click(form + QPoint(255, 39), Button5);
+    QVERIFY(clickOn(window, form + QPoint(255, 39), Button5));
     QTest::qWait(200);
-    m_x.click(form + QPoint(310, 185), Button1);
+    QVERIFY(clickOn(window, form + QPoint(310, 185), Button1));
     const auto shownTitled = [this](const QString& title, int timeoutMs) {
         XWindow found;
         waitUntil(

@@ -4,7 +4,10 @@
 # package that CPack builds, unpacked into a scratch root. Both must hold exactly the expected
 # files, with a valid desktop entry that opens preset files and a preset file type for it, and
 # the manual page, copyright and changelog as Debian wants them. lintian must find no error in
-# the package.
+# the package. Then the README's routes side by side in a scratch root standing for /: an install
+# below /usr/local beside the package's files below /usr, and the uninstall, which must change
+# nothing but /usr/local. Everything is written below a temporary folder; the build tree's
+# install_manifest.txt (the user's own install) is neither read nor written.
 #
 # usage: check-deb.sh <build dir> <source dir> <version> <udev rules dir> <cmake> <cpack>
 #   <udev rules dir> as configured (KEYWEAVE_UDEV_RULES_DIR): relative to the prefix, or absolute.
@@ -20,6 +23,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A DESTDIR from the caller's environment would move every file of the scratch installs.
 unset DESTDIR
+
+# What the build tree's own list of installed files is now, to see that nothing here changes it.
+manifest_state() { stat -c '%s %y %i' "$build/install_manifest.txt" 2>/dev/null || echo absent; }
+manifest_before=$(manifest_state)
 
 failures=0
 fail() {
@@ -40,6 +47,7 @@ expected_files() {
     done
     echo "$prefix/share/applications/keyweave.desktop"
     echo "$prefix/share/mime/packages/keyweave.xml"
+    echo "$prefix/share/metainfo/io.github.keyweave.Keyweave.metainfo.xml"
     for size in "${icon_sizes[@]}"; do
         echo "$prefix/share/icons/hicolor/${size}x$size/apps/keyweave.png"
     done
@@ -49,6 +57,7 @@ expected_files() {
     echo "$prefix/share/man/man1/keyweave.1.gz"
     echo "$prefix/share/doc/keyweave/copyright"
     echo "$prefix/share/doc/keyweave/changelog.gz"
+    echo "$prefix/share/lintian/overrides/keyweave"
 }
 
 # check_gzip <root> <path> <source> <what>: <root><path> holds <source> compressed as `gzip -9n`
@@ -146,6 +155,21 @@ check_tree() {
     # Keyweave finds its installed plugins itself: the entry must not tie it to a working directory.
     ! grep -q '^Path=' "$desktop" || fail "$what: desktop entry sets Path="
 
+    # The AppStream entry, as a software centre and the archive's catalogue read it.
+    local metainfo=$root$prefix/share/metainfo/io.github.keyweave.Keyweave.metainfo.xml
+    if ! command -v appstreamcli >/dev/null 2>&1; then
+        fail "appstreamcli not found (Debian package appstream): the metainfo file was not checked"
+    elif [ -f "$metainfo" ]; then
+        appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 || {
+            cat "$work/appstream.log" >&2
+            fail "$what: appstreamcli rejects the metainfo file"
+        }
+        grep -q '<launchable type="desktop-id">keyweave.desktop</launchable>' "$metainfo" ||
+            fail "$what: the metainfo file does not launch keyweave.desktop"
+        grep -q "<mediatype>$preset_type</mediatype>" "$metainfo" ||
+            fail "$what: the metainfo file does not provide $preset_type"
+    fi
+
     # The preset file type: well-formed shared-mime-info XML naming *.kwp, the type of MimeType=.
     local mime=$root$prefix/share/mime/packages/keyweave.xml
     [ -f "$mime" ] || return 0
@@ -161,18 +185,26 @@ assert [g.get("pattern") for g in types[0].findall(ns + "glob")] == ["*.kwp"]
 PY
 }
 
-# 1. cmake --install with a prefix of its own and a DESTDIR, as when a distribution stages an install.
+# install_into <destdir> <prefix> <manifest>: what `cmake --install <build> --prefix <prefix>` does
+# with DESTDIR=<destdir>, through the install scripts that CPack runs, its list of installed files
+# written to <manifest> instead of the build tree's install_manifest.txt.
+install_into() {
+    DESTDIR=$1 "$cmake" -DCMAKE_INSTALL_PREFIX="$2" -DKEYWEAVE_CPACK_CONFIG="$build/CPackConfig.cmake" \
+        -DKEYWEAVE_MANIFEST="$3" -P "$src/tests/packaging/install-into.cmake" >"$work/install.log" 2>&1 || {
+        cat "$work/install.log" >&2
+        fail "installing below $2 failed"
+    }
+}
+
+# 1. An install with a prefix of its own and a DESTDIR, as when a distribution stages an install.
 stage=$work/stage
 prefix=/opt/keyweave-check
-DESTDIR=$stage "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
-    cat "$work/install.log" >&2
-    fail "cmake --install failed"
-}
+install_into "$stage" "$prefix" "$work/stage.manifest"
 check_tree "$stage" "$prefix" "cmake --install"
 
 # The README's uninstall: every file goes, and every folder the install made with it; the
 # prefix's standard folders stay.
-DESTDIR=$stage bash "$src/scripts/uninstall.sh" "$build" "$prefix" >"$work/uninstall.log" 2>&1 || {
+DESTDIR=$stage bash "$src/scripts/uninstall.sh" "$work/stage.manifest" "$prefix" >"$work/uninstall.log" 2>&1 || {
     cat "$work/uninstall.log" >&2
     fail "scripts/uninstall.sh failed"
 }
@@ -234,16 +266,102 @@ changelog_version=$(gzip -dc "$root/usr/share/doc/keyweave/changelog.gz" 2>/dev/
 [ "$changelog_version" = "$version" ] ||
     fail "the changelog's latest entry is for version '$changelog_version', the package's is $version"
 
-# lintian, Debian's own package checker: errors fail, warnings and the rest are shown.
+# lintian, Debian's own package checker: errors fail, warnings and the rest (down to its pedantic
+# remarks) are shown.
 if ! command -v lintian >/dev/null 2>&1; then
     fail "lintian not found (Debian package lintian): the package was not checked"
 else
     lintian_status=0
-    lintian --fail-on error --info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+    lintian --fail-on error --display-info --pedantic --info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
     # Said whenever lintian runs as root, as it does in containers.
     grep -v '^running with root privileges is not recommended!$' "$work/lintian.log" >&2 || true
     [ "$lintian_status" -eq 0 ] || fail "lintian finds errors in the package (exit status $lintian_status)"
+    # Built as Debian builds packages: fortified functions, and relocations read-only from the start.
+    for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+        ! grep -qE "^[A-Z]: keyweave: $tag( |\$)" "$work/lintian.log" || fail "lintian: $tag (configured with KEYWEAVE_HARDENING=OFF?)"
+    done
 fi
+
+# 3. The README's routes side by side in a scratch root: `sudo cmake --install build` below
+# /usr/local, another program's file type and menu entry there with the databases built as the
+# README says, the package installed below /usr; then `sudo scripts/uninstall.sh build /usr/local`.
+scratch=$work/scratch
+user_build=$work/user-build
+mkdir -p "$user_build"
+install_into "$scratch" /usr/local "$user_build/install_manifest.txt"
+local_share=$scratch/usr/local/share
+mkdir -p "$local_share/mime/packages" "$local_share/applications"
+cat >"$local_share/mime/packages/other.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-other-document">
+    <comment>Other document</comment>
+    <glob pattern="*.othr"/>
+  </mime-type>
+</mime-info>
+EOF
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other %%f\nMimeType=application/x-other-document;\n' \
+    >"$local_share/applications/other.desktop"
+update-mime-database "$local_share/mime" >/dev/null 2>&1 || fail "update-mime-database failed in the scratch root"
+update-desktop-database "$local_share/applications" || fail "update-desktop-database failed in the scratch root"
+grep -q 'kwp' "$local_share/mime/globs2" || fail "the scratch install's MIME database does not know *.kwp"
+dpkg -x "$deb" "$scratch"
+
+# snapshot <folder> [excluded subfolder]: every path below <folder>, its type, size, mode and contents.
+snapshot() {
+    local prune=()
+    [ -z "${2:-}" ] || prune=(-path "./$2" -prune -o)
+    (
+        cd "$1"
+        find . "${prune[@]}" -printf '%p %y %s %m\n' | LC_ALL=C sort
+        find . "${prune[@]}" -type f -print0 | LC_ALL=C sort -z | xargs -0 -r md5sum
+    )
+}
+
+# A list naming anything but files below the prefix is refused whole: nothing goes.
+before=$(snapshot "$scratch")
+for stray in "$scratch/usr/bin/keyweave" "$scratch/usr/local/../share/keyweave/plugins/zetta.xml" /etc/passwd; do
+    { cat "$user_build/install_manifest.txt" && echo "$stray"; } >"$work/stray.manifest"
+    status=0
+    DESTDIR=$scratch bash "$src/scripts/uninstall.sh" "$work/stray.manifest" /usr/local >/dev/null 2>"$work/stray.log" ||
+        status=$?
+    [ "$status" -ne 0 ] || fail "scripts/uninstall.sh accepted a list naming $stray"
+    grep -qF "lists files that are not below $scratch/usr/local" "$work/stray.log" ||
+        fail "scripts/uninstall.sh refused $stray without saying why: $(cat "$work/stray.log")"
+done
+[ "$(snapshot "$scratch")" = "$before" ] || fail "a refused uninstall changed the scratch root"
+
+outside_before=$(snapshot "$scratch" usr/local)
+DESTDIR=$scratch bash "$src/scripts/uninstall.sh" "$user_build" /usr/local >"$work/uninstall.log" 2>&1 || {
+    cat "$work/uninstall.log" >&2
+    fail "scripts/uninstall.sh failed beside the package"
+}
+[ "$(snapshot "$scratch" usr/local)" = "$outside_before" ] ||
+    fail "scripts/uninstall.sh for /usr/local changed files outside /usr/local (the package's files below /usr)"
+left=$(find "$scratch/usr/local" ! -type d | grep -i keyweave || true)
+[ -z "$left" ] || fail "scripts/uninstall.sh left below /usr/local: $left"
+! grep -q 'kwp' "$local_share/mime/globs2" 2>/dev/null || fail "*.kwp is still in the MIME database of /usr/local"
+grep -q 'othr' "$local_share/mime/globs2" 2>/dev/null || fail "the other program's file type left the MIME database"
+grep -q 'x-other-document=other.desktop' "$local_share/applications/mimeinfo.cache" 2>/dev/null ||
+    fail "the other program's menu entry left the desktop database"
+! grep -q keyweave "$local_share/applications/mimeinfo.cache" 2>/dev/null ||
+    fail "the desktop database of /usr/local still names keyweave.desktop"
+
+# Alone in the prefix, the databases go with Keyweave's files, and so do their folders.
+alone=$work/alone
+install_into "$alone" /usr/local "$work/alone.manifest"
+update-mime-database "$alone/usr/local/share/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
+update-desktop-database "$alone/usr/local/share/applications" || fail "update-desktop-database failed"
+DESTDIR=$alone bash "$src/scripts/uninstall.sh" "$work/alone.manifest" /usr/local >"$work/uninstall.log" 2>&1 || {
+    cat "$work/uninstall.log" >&2
+    fail "scripts/uninstall.sh failed after the databases were built"
+}
+if [ "${udev_dir#/}" = "$udev_dir" ]; then
+    left=$(cd "$alone/usr/local" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+    [ "$left" = "./bin ./lib ./share ./share/man " ] || fail "left below /usr/local, no other program there: $left"
+fi
+
+[ "$(manifest_state)" = "$manifest_before" ] || fail "the build tree's install_manifest.txt was written"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
