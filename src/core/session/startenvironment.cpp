@@ -3,7 +3,6 @@
 
 #include "core/session/sessionchannel.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #ifdef Q_OS_UNIX
@@ -39,11 +38,11 @@ QString missingDisplay(const QStringList& arguments, const QProcessEnvironment& 
     if (displayOption || !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
         !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
         return QString();
-    return QCoreApplication::translate(
-        "StartEnvironment", "no display to run on: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set.\n"
-                            "Start Keyweave in a desktop session, or name the display it should use, for example\n"
-                            "  DISPLAY=:0 keyweave\n"
-                            "From the source folder, ./run.sh starts Keyweave on a virtual display of its own.\n");
+    // Said before the application object exists, like the command line's messages: in English.
+    return QStringLiteral("no display to run on: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set.\n"
+                          "Start Keyweave in a desktop session, or name the display it should use, for example\n"
+                          "  DISPLAY=:0 keyweave\n"
+                          "From the source folder, ./run.sh starts Keyweave on a virtual display of its own.\n");
 #else
     Q_UNUSED(arguments)
     Q_UNUSED(environment)
