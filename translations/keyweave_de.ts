@@ -871,7 +871,7 @@ Automatisch falsch liegt, etwa in einer VM oder einem Remote-Desktop.</translati
     </message>
     <message>
         <source>When the focused application is unknown:</source>
-        <translation>Wenn die fokussierte Anwendung unbekannt ist:</translation>
+        <translation>Bei unbekannter Anwendung im Fokus:</translation>
     </message>
     <message>
         <source>Type the keys</source>

@@ -863,7 +863,7 @@ Automatique se trompe (machine virtuelle, bureau à distance).</translation>
     </message>
     <message>
         <source>Type only into:</source>
-        <translation>Taper seulement dans :</translation>
+        <translation>Seulement dans :</translation>
     </message>
     <message>
         <source>application ids separated by ; (empty: any)</source>
