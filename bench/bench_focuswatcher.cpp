@@ -7,6 +7,7 @@
 //     scripts/with-xvfb.sh build/bench/bench_focuswatcher
 #include "benchloop.h"
 #include "platform/x11/x11focuswatcher.h"
+#include "x11test.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,25 +29,8 @@ namespace {
 constexpr int kSwitches = 300;
 constexpr int kIdleMs = 5000;
 
-Atom atom(Display* display, const char* name)
-{
-    return XInternAtom(display, name, False);
-}
-
-bool hasProperty(Display* display, Window window, const char* name)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, atom(display, name), 0, 1, False, AnyPropertyType, &type, &format, &count,
-                       &after, &data);
-    const bool found = data && count > 0;
-    if (data)
-        XFree(data);
-    return found;
-}
+using X11Test::atom;
+using X11Test::hasProperty;
 
 void waitFor(const std::function<bool()>& done)
 {
@@ -68,19 +52,6 @@ Window createWindow(Display* display, const char* instance, const char* classNam
     XFlush(display);
     waitFor([&] { return hasProperty(display, window, "WM_STATE"); });
     return window;
-}
-
-void activate(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
 }
 
 Window activeNow(Display* display)
@@ -140,11 +111,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QProcess windowManager;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-    windowManager.setProcessEnvironment(environment);
-    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    waitFor([&] { return hasProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK"); });
+    X11Test::startWindowManager(windowManager);
+    waitFor([&] { return X11Test::windowManagerRuns(display); });
     const Window windows[2] = {createWindow(display, "onair", "Playout"),
                                createWindow(display, "navigator", "Browser")};
 
@@ -168,7 +136,7 @@ int main(int argc, char** argv)
     const Usage bareStart = usageNow();
     for (int i = 0; i < kSwitches; ++i) {
         clock.start();
-        activate(display, windows[i % 2]);
+        X11Test::requestActivation(display, windows[i % 2]);
         // The window manager may write the property more than once per switch: the switch is
         // seen when it names the new window.
         for (;;) {
@@ -207,7 +175,7 @@ int main(int argc, char** argv)
                          });
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         clock.start();
-        activate(display, windows[i % 2]);
+        X11Test::requestActivation(display, windows[i % 2]);
         loop.exec();
         const double ms = clock.nsecsElapsed() / 1e6;
         if (ms >= 1000)

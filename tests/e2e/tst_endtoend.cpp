@@ -3,9 +3,11 @@
 // host, its own settings location holding a start-up preset and Auto Connect, and a simulated
 // console preloaded into it (fakeconsole.cpp). A plain X window holds the keyboard focus and
 // records the key events the program types; the tray icon and its menu are clicked through XTest.
+#include "consolecontrol.h"
 #include "core/mapping/ckeycodes.h"
 #include "minicompositor.h"
 #include "ownxserver.h"
+#include "programsetup.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -336,194 +338,6 @@ private:
     QStringList m_keys;
 };
 
-// --- The simulated console, seen from the test -------------------------------------------------
-
-// Drives the library preloaded into the program (see fakeconsole.cpp for the files it reads): the
-// test holds the console's side of the node and plays udev.
-class ConsoleControl
-{
-public:
-    ~ConsoleControl()
-    {
-        for (int fd : {m_connection, m_listener, m_udev}) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-
-    QString setUp(const QString& dir)
-    {
-        m_dir = dir;
-        if (!QDir().mkpath(dir))
-            return QStringLiteral("cannot create %1").arg(dir);
-        const QByteArray node = QFile::encodeName(dir + QStringLiteral("/node"));
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (static_cast<size_t>(node.size()) >= sizeof address.sun_path)
-            return QStringLiteral("the node's path is too long: %1").arg(QString::fromLocal8Bit(node));
-        std::memcpy(address.sun_path, node.constData(), static_cast<size_t>(node.size()));
-        m_listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 4) != 0)
-            return QStringLiteral("cannot listen on %1").arg(QString::fromLocal8Bit(node));
-        const QByteArray udev = QFile::encodeName(dir + QStringLiteral("/udev"));
-        if (::mkfifo(udev.constData(), 0600) != 0)
-            return QStringLiteral("cannot create the FIFO %1").arg(dir);
-        // Read-write, so that writing never waits for the program to open its end.
-        m_udev = ::open(udev.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        return m_udev < 0 ? QStringLiteral("cannot open the FIFO") : QString();
-    }
-
-    QString dir() const { return m_dir; }
-
-    bool setAttached(bool attached)
-    {
-        QFile flag(m_dir + QStringLiteral("/attached"));
-        return attached ? flag.open(QIODevice::WriteOnly) : flag.remove();
-    }
-
-    // One input report: the 8 message bytes, as the node delivers them.
-    bool send(const QByteArray& message)
-    {
-        pump();
-        const QByteArray report = message.leftJustified(8, '\0', true);
-        return m_connection >= 0 && ::send(m_connection, report.constData(), static_cast<size_t>(report.size()),
-                                           MSG_NOSIGNAL) == report.size();
-    }
-
-    // The USB cable is pulled: the console is gone for enumeration, the open node ends (what the
-    // program writes afterwards is still recorded), and udev reports the removal.
-    bool unplug()
-    {
-        pump();
-        if (!setAttached(false) || m_connection < 0)
-            return false;
-        ::shutdown(m_connection, SHUT_WR);
-        return udevEvent('R');
-    }
-
-    // Plugged in again: enumeration finds it, and udev reports it.
-    bool replug() { return setAttached(true) && udevEvent('A'); }
-
-    // udev reports a device: 'A' the console added, 'O' another HID device added, 'R' removed.
-    bool udevEvent(char event) { return ::write(m_udev, &event, 1) == 1; }
-
-    // Switch state messages (0xC5) of a console whose controls change one at a time.
-    QByteArray switchPressed(int number) { return changed(number, true); }
-    QByteArray switchReleased(int number) { return changed(number, false); }
-    QByteArray usbChannelContact(int channel, int contact, bool active)
-    {
-        const int bit = (channel - 1) % 2 * 3 + contact;
-        return changedBit(6 + (channel - 1) / 2, bit, active);
-    }
-    QByteArray nonStop(bool pressed) { return changedBit(5, 1, pressed); }
-    static QByteArray encoderStepUp() { return QByteArray::fromHex("08c6"); }
-    static QByteArray encoderStepDown() { return QByteArray::fromHex("08c7"); }
-    static QByteArray firmwareVersion() { return QByteArray::fromHex("0881020700000000"); }
-    // The console's answer to the switch state request: nothing pressed.
-    QByteArray fullState()
-    {
-        m_state.fill(0);
-        return message(0x85);
-    }
-
-    // What the preloaded library logged.
-    QStringList log() const
-    {
-        QFile file(m_dir + QStringLiteral("/log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringList();
-        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    // What happened on the node, in order: "connect" when the program opened it, "write <hex>"
-    // for each report it wrote, "close" when it closed it.
-    QStringList nodeEvents()
-    {
-        pump();
-        return m_events;
-    }
-
-    // The hex of every report the program wrote, in order.
-    QStringList written()
-    {
-        QStringList reports;
-        for (const QString& event : nodeEvents()) {
-            if (event.startsWith(QLatin1String("write ")))
-                reports << event.mid(6);
-        }
-        return reports;
-    }
-
-    bool connected()
-    {
-        pump();
-        return m_connection >= 0;
-    }
-
-private:
-    // Takes a new connection of the program and what it wrote.
-    void pump()
-    {
-        for (;;) {
-            const int accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (accepted < 0)
-                break;
-            receive();
-            if (m_connection >= 0)
-                ::close(m_connection);
-            m_connection = accepted;
-            m_events << QStringLiteral("connect");
-        }
-        receive();
-    }
-
-    void receive()
-    {
-        while (m_connection >= 0) {
-            char buffer[64];
-            const ssize_t got = ::recv(m_connection, buffer, sizeof buffer, 0);
-            if (got > 0) {
-                m_events << QStringLiteral("write ") +
-                                QString::fromLatin1(QByteArray(buffer, static_cast<int>(got)).toHex());
-                continue;
-            }
-            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                m_events << QStringLiteral("close");
-                ::close(m_connection);
-                m_connection = -1;
-            }
-            return;
-        }
-    }
-
-    // Switches 1-24 from byte 2 on, the encoder's push switch (25) at bit 0 of byte 5.
-    QByteArray changed(int number, bool pressed) { return changedBit(2 + (number - 1) / 8, (number - 1) % 8, pressed); }
-
-    QByteArray changedBit(int byte, int bit, bool set)
-    {
-        unsigned char& value = m_state[static_cast<size_t>(byte - 2)];
-        value = static_cast<unsigned char>(set ? value | (1u << bit) : value & ~(1u << bit));
-        return message(0xC5);
-    }
-
-    QByteArray message(unsigned char code) const
-    {
-        QByteArray bytes;
-        bytes.append(char(8)).append(static_cast<char>(code));
-        for (unsigned char value : m_state)
-            bytes.append(static_cast<char>(value));
-        return bytes;
-    }
-
-    QString m_dir;
-    int m_listener = -1;
-    int m_connection = -1;
-    int m_udev = -1;
-    QStringList m_events;
-    std::array<unsigned char, 6> m_state{}; // message bytes 2 to 7
-};
-
 } // namespace
 
 class tst_EndToEnd : public QObject
@@ -710,16 +524,9 @@ void tst_EndToEnd::prepareSettings(bool autoConnect)
 {
     m_presetPath = m_home->filePath(QStringLiteral("e2e.kwp"));
     QStringList lines;
-    for (int index = 0; index < 27; ++index)
-        lines << QStringLiteral("%1,0,0,0,0,,0,0,0,0,").arg(index);
-    for (const char* line : kPresetLines) {
-        const QString text = QString::fromLatin1(line);
-        lines[text.section(QLatin1Char(','), 0, 0).toInt()] = text;
-    }
-    QFile preset(m_presetPath);
-    QVERIFY(preset.open(QIODevice::WriteOnly));
-    preset.write(lines.join(QLatin1Char('\n')).toLatin1() + '\n');
-    preset.close();
+    for (const char* line : kPresetLines)
+        lines << QString::fromLatin1(line);
+    QVERIFY(writePresetFile(m_presetPath, lines));
 
     QSettings settings(settingsFile(), QSettings::IniFormat);
     settings.setValue(QStringLiteral("LoadPresetAtStartup"), true);
@@ -742,27 +549,8 @@ void tst_EndToEnd::startKeyweave()
 std::unique_ptr<QProcess> tst_EndToEnd::launch(const QStringList& arguments, const QString& workingDirectory)
 {
     const QString work = workingDirectory.isEmpty() ? m_home->filePath(QStringLiteral("work")) : workingDirectory;
-    const QString runtime = m_home->filePath(QStringLiteral("runtime"));
     QDir().mkpath(work);
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_home->filePath(QStringLiteral("data-dirs")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // Nothing here draws with OpenGL; without it no Mesa driver is loaded, whose allocations a
-    // sanitized program would report as leaks at exit.
-    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    // An X session: XTest types the keys, and the tray is the XEmbed one of the tray host, not a
-    // D-Bus tray of whatever session bus the test happens to run under.
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("XDG_SESSION_TYPE"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime + "/no-bus");
-    env.insert(QStringLiteral("KEYWEAVE_DISABLE_UINPUT"), QStringLiteral("1"));
+    QProcessEnvironment env = programEnvironment(m_home->path(), m_console->dir());
     if (!m_waylandDisplay.isEmpty()) {
         // A Wayland session: uinput types (into the simulated console's stand-in for the device),
         // for the compositor's keymap; the windows and the tray stay on the X server.
@@ -770,17 +558,6 @@ std::unique_ptr<QProcess> tst_EndToEnd::launch(const QStringList& arguments, con
         env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         env.remove(QStringLiteral("KEYWEAVE_DISABLE_UINPUT"));
     }
-    QString preload = QStringLiteral(KEYWEAVE_FAKE_CONSOLE_PRELOAD);
-    if (env.contains(QStringLiteral("LD_PRELOAD")))
-        preload += QLatin1Char(':') + env.value(QStringLiteral("LD_PRELOAD"));
-    env.insert(QStringLiteral("LD_PRELOAD"), preload);
-    env.insert(QStringLiteral("KEYWEAVE_FAKE_CONSOLE"), m_console->dir());
-    // A sanitized program: libxkbcommon-x11, which Qt's X11 platform uses, strndup()s atom names that
-    // are not NUL-terminated, which is correct but fails AddressSanitizer's strict string checks.
-    QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
-    if (!asanOptions.isEmpty())
-        asanOptions += QLatin1Char(':');
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions + QStringLiteral("strict_string_checks=0"));
 
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);

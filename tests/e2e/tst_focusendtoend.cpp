@@ -4,7 +4,10 @@
 // preloaded into the program (fakeconsole.cpp), and two application windows of different WM_CLASS
 // that record the keys they receive. The focus moves as a pager or `wmctrl -a` moves it: a
 // _NET_ACTIVE_WINDOW request to the window manager.
+#include "consolecontrol.h"
 #include "ownxserver.h"
+#include "programsetup.h"
+#include "x11test.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,14 +25,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -56,135 +51,6 @@ int ignoreXError(Display*, XErrorEvent*)
 {
     return 0;
 }
-
-Atom atom(Display* display, const char* name)
-{
-    return XInternAtom(display, name, False);
-}
-
-bool hasProperty(Display* display, Window window, const char* name)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, atom(display, name), 0, 1, False, AnyPropertyType, &type, &format, &count,
-                       &after, &data);
-    const bool found = data != nullptr && count > 0;
-    if (data)
-        XFree(data);
-    return found;
-}
-
-// The simulated console, seen from the test: it holds the console's side of the node the
-// preloaded library connects to (see fakeconsole.cpp for the files it reads).
-class Console
-{
-public:
-    ~Console()
-    {
-        for (int fd : {m_connection, m_listener, m_udev}) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-
-    QString setUp(const QString& dir)
-    {
-        m_dir = dir;
-        if (!QDir().mkpath(dir))
-            return QStringLiteral("cannot create %1").arg(dir);
-        const QByteArray node = QFile::encodeName(dir + QStringLiteral("/node"));
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (static_cast<size_t>(node.size()) >= sizeof address.sun_path)
-            return QStringLiteral("the node's path is too long");
-        std::memcpy(address.sun_path, node.constData(), static_cast<size_t>(node.size()));
-        m_listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 4) != 0)
-            return QStringLiteral("cannot listen on the node");
-        const QByteArray udev = QFile::encodeName(dir + QStringLiteral("/udev"));
-        if (::mkfifo(udev.constData(), 0600) != 0)
-            return QStringLiteral("cannot create the FIFO");
-        m_udev = ::open(udev.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        QFile attached(dir + QStringLiteral("/attached"));
-        if (m_udev < 0 || !attached.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot set the console up");
-        return QString();
-    }
-
-    QString dir() const { return m_dir; }
-
-    // A switch state message (0xC5) with switch `number` pressed or released.
-    bool sendSwitch(int number, bool pressed)
-    {
-        unsigned char& byte = m_state[static_cast<size_t>((number - 1) / 8)];
-        const unsigned bit = 1u << ((number - 1) % 8);
-        byte = static_cast<unsigned char>(pressed ? byte | bit : byte & ~bit);
-        return send(0xC5);
-    }
-    bool sendFullState() { return send(0x85); }
-    bool sendFirmwareVersion()
-    {
-        pump();
-        const QByteArray report = QByteArray::fromHex("0881020700000000");
-        return m_connection >= 0 && ::send(m_connection, report.constData(), 8, MSG_NOSIGNAL) == 8;
-    }
-
-    // The hex of every report the program wrote, in order.
-    QStringList written()
-    {
-        pump();
-        return m_written;
-    }
-
-    QStringList log() const
-    {
-        QFile file(m_dir + QStringLiteral("/log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringList();
-        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    bool send(unsigned char code)
-    {
-        pump();
-        QByteArray report;
-        report.append(char(8)).append(static_cast<char>(code));
-        for (unsigned char value : m_state)
-            report.append(static_cast<char>(value));
-        return m_connection >= 0 && ::send(m_connection, report.constData(), 8, MSG_NOSIGNAL) == 8;
-    }
-
-    void pump()
-    {
-        for (;;) {
-            const int accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (accepted < 0)
-                break;
-            if (m_connection >= 0)
-                ::close(m_connection);
-            m_connection = accepted;
-        }
-        while (m_connection >= 0) {
-            char buffer[64];
-            const ssize_t got = ::recv(m_connection, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            m_written << QString::fromLatin1(QByteArray(buffer, static_cast<int>(got)).toHex());
-        }
-    }
-
-    QString m_dir;
-    int m_listener = -1;
-    int m_connection = -1;
-    int m_udev = -1;
-    QStringList m_written;
-    std::array<unsigned char, 6> m_state{};
-};
 
 } // namespace
 
@@ -223,7 +89,7 @@ private:
     Window m_browser = 0;
     QMap<Window, QStringList> m_keys;
     std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<Console> m_console;
+    std::unique_ptr<ConsoleControl> m_console;
     std::unique_ptr<QProcess> m_keyweave;
 };
 
@@ -245,13 +111,7 @@ bool tst_FocusEndToEnd::waitUntil(const std::function<bool()>& condition, int ti
 bool tst_FocusEndToEnd::startHelper(QProcess& process, const QString& program, const QStringList& arguments,
                                     const std::function<bool()>& ready)
 {
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Their themes are system data, which the test's environment otherwise hides.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    return process.waitForStarted(5000) && waitUntil(ready);
+    return X11Test::startDesktopProgram(process, program, arguments) && waitUntil(ready);
 }
 
 void tst_FocusEndToEnd::initTestCase()
@@ -265,16 +125,16 @@ void tst_FocusEndToEnd::initTestCase()
     // A held key must not turn into repeated key events while a test looks.
     XAutoRepeatOff(m_display);
 
-    const Window root = DefaultRootWindow(m_display);
     QVERIFY2(startHelper(m_windowManager, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")},
-                         [&] { return hasProperty(m_display, root, "_NET_SUPPORTING_WM_CHECK"); }),
+                         [&] { return X11Test::windowManagerRuns(m_display); }),
              "openbox (Debian package openbox) did not start on the test's X server");
     const QByteArray tray = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(m_display));
-    QVERIFY2(startHelper(m_trayHost, QStringLiteral("trayer"),
-                         {"--edge", "top", "--align", "right", "--widthtype", "request", "--heighttype", "pixel",
-                          "--height", "32"},
-                         [&] { return XGetSelectionOwner(m_display, atom(m_display, tray.constData())) != 0; }),
-             "the tray host trayer did not start");
+    QVERIFY2(
+        startHelper(
+            m_trayHost, QStringLiteral("trayer"),
+            {"--edge", "top", "--align", "right", "--widthtype", "request", "--heighttype", "pixel", "--height", "32"},
+            [&] { return XGetSelectionOwner(m_display, X11Test::atom(m_display, tray.constData())) != 0; }),
+        "the tray host trayer did not start");
 
     m_playout = createApplicationWindow("onair", "Playout");
     m_browser = createApplicationWindow("navigator", "Browser");
@@ -312,7 +172,7 @@ Window tst_FocusEndToEnd::createApplicationWindow(const char* instance, const ch
     for (int attempt = 0; attempt < 3; ++attempt) {
         XMapWindow(m_display, window);
         XFlush(m_display);
-        if (waitUntil([&] { return hasProperty(m_display, window, "WM_STATE"); }, 3000))
+        if (waitUntil([&] { return X11Test::hasProperty(m_display, window, "WM_STATE"); }, 3000))
             return window;
         XUnmapWindow(m_display, window);
         XSync(m_display, False);
@@ -322,16 +182,7 @@ Window tst_FocusEndToEnd::createApplicationWindow(const char* instance, const ch
 
 bool tst_FocusEndToEnd::activate(Window window)
 {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom(m_display, "_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // from a pager, on the user's behalf
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    XFlush(m_display);
+    X11Test::requestActivation(m_display, window);
     return waitUntil([&] {
         Window focus = 0;
         int revert = 0;
@@ -361,9 +212,10 @@ void tst_FocusEndToEnd::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    m_console = std::make_unique<Console>();
+    m_console = std::make_unique<ConsoleControl>();
     const QString problem = m_console->setUp(m_home->filePath(QStringLiteral("console")));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(m_console->setAttached(true));
     QVERIFY2(activate(m_browser), "the browser window did not get the focus");
     XSync(m_display, False);
     pumpKeys();
@@ -392,17 +244,8 @@ void tst_FocusEndToEnd::cleanup()
 
 QString tst_FocusEndToEnd::writePreset(const QString& name, const QStringList& lines)
 {
-    QStringList all;
-    for (int index = 0; index < 27; ++index)
-        all << QStringLiteral("%1,0,0,0,0,,0,0,0,0,").arg(index);
-    for (const QString& line : lines)
-        all[line.section(QLatin1Char(','), 0, 0).toInt()] = line;
     const QString path = m_home->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(all.join(QLatin1Char('\n')).toLatin1() + '\n');
-    return path;
+    return writePresetFile(path, lines) ? path : QString();
 }
 
 void tst_FocusEndToEnd::startKeyweave(const std::function<void(QSettings&)>& focus)
@@ -420,31 +263,9 @@ void tst_FocusEndToEnd::startKeyweave(const std::function<void(QSettings&)>& foc
         QCOMPARE(settings.status(), QSettings::NoError);
     }
 
-    const QString runtime = m_home->filePath(QStringLiteral("runtime"));
     const QString work = m_home->filePath(QStringLiteral("work"));
-    QDir().mkpath(runtime);
     QDir().mkpath(work);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_home->filePath(QStringLiteral("data-dirs")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("XDG_SESSION_TYPE"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtime + "/no-bus");
-    env.insert(QStringLiteral("KEYWEAVE_DISABLE_UINPUT"), QStringLiteral("1"));
-    QString preload = QStringLiteral(KEYWEAVE_FAKE_CONSOLE_PRELOAD);
-    if (env.contains(QStringLiteral("LD_PRELOAD")))
-        preload += QLatin1Char(':') + env.value(QStringLiteral("LD_PRELOAD"));
-    env.insert(QStringLiteral("LD_PRELOAD"), preload);
-    env.insert(QStringLiteral("KEYWEAVE_FAKE_CONSOLE"), m_console->dir());
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("strict_string_checks=0"));
+    const QProcessEnvironment env = programEnvironment(m_home->path(), m_console->dir());
 
     m_keyweave = std::make_unique<QProcess>();
     m_keyweave->setProcessEnvironment(env);
@@ -454,8 +275,8 @@ void tst_FocusEndToEnd::startKeyweave(const std::function<void(QSettings&)>& foc
     QVERIFY2(m_keyweave->waitForStarted(), qPrintable(m_keyweave->errorString()));
     QVERIFY2(waitUntil([this] { return m_console->written().contains(kSwitchStateRequest); }, kStartTimeoutMs),
              "keyweave did not connect to the console at start-up");
-    QVERIFY(m_console->sendFirmwareVersion());
-    QVERIFY(m_console->sendFullState());
+    QVERIFY(m_console->send(ConsoleControl::firmwareVersion()));
+    QVERIFY(m_console->send(m_console->fullState()));
 }
 
 bool tst_FocusEndToEnd::waitForWritten(const QString& report, int from)
@@ -479,8 +300,8 @@ void tst_FocusEndToEnd::presetsFollowTheFocusedApplication()
     const QStringList play{QStringLiteral("press F5"), QStringLiteral("release F5")};
 
     // The browser has no entry: the start-up preset types.
-    QVERIFY(m_console->sendSwitch(1, true));
-    QVERIFY(m_console->sendSwitch(1, false));
+    QVERIFY(m_console->send(m_console->switchPressed(1)));
+    QVERIFY(m_console->send(m_console->switchReleased(1)));
     QVERIFY(waitUntil([&] { return m_keys.value(m_browser) == save; }));
 
     // The playout program's preset once the focus is there: its LEDs, then its keys, released
@@ -488,20 +309,20 @@ void tst_FocusEndToEnd::presetsFollowTheFocusedApplication()
     int from = m_console->written().size();
     QVERIFY(activate(m_playout));
     QVERIFY2(waitForWritten(kPlayoutLeds, from), "the playout program's preset was not switched to");
-    QVERIFY(m_console->sendSwitch(1, true));
-    QVERIFY(m_console->sendSwitch(1, false));
+    QVERIFY(m_console->send(m_console->switchPressed(1)));
+    QVERIFY(m_console->send(m_console->switchReleased(1)));
     QVERIFY(waitUntil([&] { return m_keys.value(m_playout) == play + play; }));
 
     // A key held by a "Release -> Press" action is let go before the switch back, and the switch's
     // release after the focus change types nothing.
-    QVERIFY(m_console->sendSwitch(5, true));
+    QVERIFY(m_console->send(m_console->switchPressed(5)));
     QVERIFY(waitUntil([&] { return m_keys.value(m_playout).endsWith(QStringLiteral("press Control_L")); }));
     from = m_console->written().size();
     QVERIFY(activate(m_browser));
     QVERIFY2(waitForWritten(kStartupLeds, from), "the start-up preset did not come back");
-    QVERIFY(m_console->sendSwitch(5, false));
-    QVERIFY(m_console->sendSwitch(1, true));
-    QVERIFY(m_console->sendSwitch(1, false));
+    QVERIFY(m_console->send(m_console->switchReleased(5)));
+    QVERIFY(m_console->send(m_console->switchPressed(1)));
+    QVERIFY(m_console->send(m_console->switchReleased(1)));
     QVERIFY(waitUntil([&] { return m_keys.value(m_browser).size() >= 5; }));
     QCOMPARE(m_keys.value(m_browser), save + QStringList{QStringLiteral("release Control_L")} + save);
     char keymap[32] = {};
@@ -527,8 +348,8 @@ void tst_FocusEndToEnd::guardHoldsKeysBackAndLetsThemThrough()
 
     // The browser has the focus: nothing typed, the switch's LED blinks, then shows its colour.
     int from = m_console->written().size();
-    QVERIFY(m_console->sendSwitch(1, true));
-    QVERIFY(m_console->sendSwitch(1, false));
+    QVERIFY(m_console->send(m_console->switchPressed(1)));
+    QVERIFY(m_console->send(m_console->switchReleased(1)));
     QVERIFY2(waitForWritten(kSwitch1Blink, from), "switch 1's LED did not blink");
     QVERIFY2(waitForWritten(kSwitch1Steady, from), "switch 1's LED did not come back");
     XSync(m_display, False);
@@ -540,7 +361,7 @@ void tst_FocusEndToEnd::guardHoldsKeysBackAndLetsThemThrough()
     from = m_console->written().size();
     QVERIFY(activate(m_playout));
     QVERIFY(waitForWritten(kPlayoutLeds, from));
-    QVERIFY(m_console->sendSwitch(1, true));
+    QVERIFY(m_console->send(m_console->switchPressed(1)));
     QVERIFY(waitUntil([&] { return m_keys.value(m_playout).size() == 2; }));
     QCOMPARE(m_keys.value(m_playout), (QStringList{QStringLiteral("press F5"), QStringLiteral("release F5")}));
     QCOMPARE(m_keys.value(m_browser), QStringList());

@@ -6,6 +6,7 @@
 // an X error that escaped the watcher would end it through Xlib's default handler.
 #include "ownxserver.h"
 #include "platform/x11/x11focuswatcher.h"
+#include "x11test.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,44 +23,8 @@
 
 namespace {
 
-Atom atom(Display* display, const char* name)
-{
-    return XInternAtom(display, name, False);
-}
-
-// What a pager and `wmctrl -a` send: a request to the window manager to activate `window`.
-void activate(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = atom(display, "_NET_ACTIVE_WINDOW");
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2; // from a pager, on the user's behalf
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
-}
-
-bool hasProperty(Display* display, Window window, const char* name)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, atom(display, name), 0, 1, False, AnyPropertyType, &type, &format, &count,
-                       &after, &data);
-    const bool found = data && count > 0;
-    if (data)
-        XFree(data);
-    return found;
-}
-
-bool windowManagerRuns(Display* display)
-{
-    return hasProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
-}
+using X11Test::atom;
+using X11Test::hasProperty;
 
 // The window manager activates only windows it manages, which it marks with WM_STATE.
 bool waitUntilManaged(Display* display, Window window)
@@ -142,20 +107,13 @@ void tst_X11FocusWatcher::cleanupTestCase()
 
 bool tst_X11FocusWatcher::startWindowManager()
 {
-    // Debian's openbox with its stock configuration; no session manager, no autostart.
-    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Its theme is system data, which the test's environment otherwise hides.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
-    m_windowManager.setProcessEnvironment(environment);
-    m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_windowManager.waitForStarted(5000))
+    if (!X11Test::startWindowManager(m_windowManager))
         return false;
     QElapsedTimer clock;
     clock.start();
-    while (!windowManagerRuns(m_display) && clock.elapsed() < 10000)
+    while (!X11Test::windowManagerRuns(m_display) && clock.elapsed() < 10000)
         QTest::qWait(20);
-    return windowManagerRuns(m_display);
+    return X11Test::windowManagerRuns(m_display);
 }
 
 void tst_X11FocusWatcher::unknownWithoutWindowManager()
@@ -187,25 +145,25 @@ void tst_X11FocusWatcher::followsTheWindowManagersActiveWindow()
 
     const QStringList playoutIds{QStringLiteral("onair"), QStringLiteral("Playout"), m_executable};
     const QStringList browserIds{QStringLiteral("navigator"), QStringLiteral("Browser"), m_executable};
-    activate(m_display, playout);
+    X11Test::requestActivation(m_display, playout);
     QTRY_COMPARE(m_watcher->current().ids, playoutIds);
     QCOMPARE(m_watcher->current().name, QStringLiteral("Playout"));
     QVERIFY(m_watcher->current().known);
     QVERIFY(!changes.isEmpty());
     QCOMPARE(changes.last().at(0).value<FocusedApplication>(), m_watcher->current());
 
-    activate(m_display, browser);
+    X11Test::requestActivation(m_display, browser);
     QTRY_COMPARE(m_watcher->current().ids, browserIds);
     QCOMPARE(changes.last().at(0).value<FocusedApplication>().name, QStringLiteral("Browser"));
 
-    activate(m_display, playout);
+    X11Test::requestActivation(m_display, playout);
     QTRY_COMPARE(m_watcher->current().ids, playoutIds);
     // Another window of the same application is no change of application, and the moment of no
     // active window that openbox passes through on each switch is not reported (it would be
     // within the wait).
     const int before = changes.count();
-    activate(m_display, playoutLog);
-    activate(m_display, browser);
+    X11Test::requestActivation(m_display, playoutLog);
+    X11Test::requestActivation(m_display, browser);
     QTRY_COMPARE(m_watcher->current().ids, browserIds);
     QTest::qWait(300);
     QCOMPARE(changes.count(), before + 1);
@@ -263,7 +221,7 @@ void tst_X11FocusWatcher::windowManagerEndingMakesFocusUnknown()
 {
     QVERIFY(m_watcher && m_watcher->available());
     const Window playout = createWindow(m_display, "onair", "Playout");
-    activate(m_display, playout);
+    X11Test::requestActivation(m_display, playout);
     QTRY_VERIFY(m_watcher->current().known);
 
     QSignalSpy changes(m_watcher.get(), &FocusWatcher::focusChanged);
