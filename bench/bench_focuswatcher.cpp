@@ -42,12 +42,7 @@ void waitFor(const std::function<bool()>& done)
 
 Window createWindow(Display* display, const char* instance, const char* className)
 {
-    const Window window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 200, 100, 0, 0, WhitePixel(display, 0));
-    XClassHint hint;
-    hint.res_name = const_cast<char*>(instance);
-    hint.res_class = const_cast<char*>(className);
-    XSetClassHint(display, window, &hint);
+    const Window window = X11Test::createClassWindow(display, instance, className, 10, 10, 200, 100);
     XMapWindow(display, window);
     XFlush(display);
     waitFor([&] { return hasProperty(display, window, "WM_STATE"); });

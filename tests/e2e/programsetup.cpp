@@ -51,3 +51,13 @@ bool writePresetFile(const QString& path, const QStringList& lines)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(all.join(QLatin1Char('\n')).toLatin1() + '\n') >= 0;
 }
+
+void endProcess(QProcess& process, int waitMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(waitMs))
+        process.kill();
+    process.waitForFinished(waitMs);
+}

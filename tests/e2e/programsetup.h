@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -15,3 +16,6 @@ QProcessEnvironment programEnvironment(const QString& home, const QString& conso
 // Writes a preset file of all 27 controls to `path`: the preset lines given (each starting with
 // its control's index), every other control unmapped. False when the file cannot be written.
 bool writePresetFile(const QString& path, const QStringList& lines);
+
+// Ends `process` if it runs: asked to terminate, killed when it has not ended after `waitMs`.
+void endProcess(QProcess& process, int waitMs);

@@ -447,12 +447,7 @@ bool tst_EndToEnd::startTrayHost()
 
 void tst_EndToEnd::stopTrayHost()
 {
-    if (m_trayHost.state() != QProcess::NotRunning) {
-        m_trayHost.terminate();
-        if (!m_trayHost.waitForFinished(3000))
-            m_trayHost.kill();
-        m_trayHost.waitForFinished(3000);
-    }
+    endProcess(m_trayHost, 3000);
 }
 
 void tst_EndToEnd::cleanupTestCase()
@@ -481,12 +476,7 @@ void tst_EndToEnd::init()
 void tst_EndToEnd::cleanup()
 {
     if (m_keyweave) {
-        if (m_keyweave->state() != QProcess::NotRunning) {
-            m_keyweave->terminate();
-            if (!m_keyweave->waitForFinished(5000))
-                m_keyweave->kill();
-            m_keyweave->waitForFinished(5000);
-        }
+        endProcess(*m_keyweave, 5000);
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << "keyweave said:\n" << QString::fromLocal8Bit(m_keyweave->readAll());
             qWarning().noquote() << "console log:\n" << m_console->log().join(QLatin1Char('\n'));

@@ -143,14 +143,8 @@ void tst_FocusEndToEnd::initTestCase()
 
 void tst_FocusEndToEnd::cleanupTestCase()
 {
-    for (QProcess* process : {&m_trayHost, &m_windowManager}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(3000))
-            process->kill();
-        process->waitForFinished(3000);
-    }
+    for (QProcess* process : {&m_trayHost, &m_windowManager})
+        endProcess(*process, 3000);
     if (m_display) {
         XAutoRepeatOn(m_display);
         XCloseDisplay(m_display);
@@ -159,12 +153,7 @@ void tst_FocusEndToEnd::cleanupTestCase()
 
 Window tst_FocusEndToEnd::createApplicationWindow(const char* instance, const char* className)
 {
-    const Window window =
-        XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 50, 100, 300, 200, 0, 0, WhitePixel(m_display, 0));
-    XClassHint hint;
-    hint.res_name = const_cast<char*>(instance);
-    hint.res_class = const_cast<char*>(className);
-    XSetClassHint(m_display, window, &hint);
+    const Window window = X11Test::createClassWindow(m_display, instance, className, 50, 100, 300, 200);
     XStoreName(m_display, window, className);
     XSelectInput(m_display, window, KeyPressMask | KeyReleaseMask);
     // The window manager activates only windows it manages, which it marks with WM_STATE. One that
@@ -225,12 +214,7 @@ void tst_FocusEndToEnd::init()
 void tst_FocusEndToEnd::cleanup()
 {
     if (m_keyweave) {
-        if (m_keyweave->state() != QProcess::NotRunning) {
-            m_keyweave->terminate();
-            if (!m_keyweave->waitForFinished(5000))
-                m_keyweave->kill();
-            m_keyweave->waitForFinished(5000);
-        }
+        endProcess(*m_keyweave, 5000);
         if (QTest::currentTestFailed()) {
             qWarning().noquote() << "keyweave said:\n" << QString::fromLocal8Bit(m_keyweave->readAll());
             qWarning().noquote() << "written:" << m_console->written().join(QLatin1Char(' '));

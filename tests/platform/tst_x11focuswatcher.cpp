@@ -41,12 +41,7 @@ bool waitUntilManaged(Display* display, Window window)
 // taken it.
 Window createWindow(Display* display, const char* instance, const char* className, bool managed = true)
 {
-    const Window window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 200, 100, 0, 0, WhitePixel(display, 0));
-    XClassHint hint;
-    hint.res_name = const_cast<char*>(instance);
-    hint.res_class = const_cast<char*>(className);
-    XSetClassHint(display, window, &hint);
+    const Window window = X11Test::createClassWindow(display, instance, className, 10, 10, 200, 100);
     const unsigned long pid = static_cast<unsigned long>(::getpid());
     XChangeProperty(display, window, atom(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace X11Test {
 
@@ -28,6 +29,18 @@ bool hasProperty(Display* display, Window window, const char* name)
     if (data)
         XFree(data);
     return found;
+}
+
+Window createClassWindow(Display* display, const char* instance, const char* className, int x, int y,
+                         unsigned int width, unsigned int height)
+{
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, WhitePixel(display, 0));
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(instance);
+    hint.res_class = const_cast<char*>(className);
+    XSetClassHint(display, window, &hint);
+    return window;
 }
 
 bool windowManagerRuns(Display* display)

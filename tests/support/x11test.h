@@ -17,6 +17,9 @@ namespace X11Test {
 
 Atom atom(Display* display, const char* name);
 bool hasProperty(Display* display, Window window, const char* name);
+// An unmapped top-level window of an application named by WM_CLASS, as toolkits name them.
+Window createClassWindow(Display* display, const char* instance, const char* className, int x, int y,
+                         unsigned int width, unsigned int height);
 // An EWMH window manager has set itself up on the root window.
 bool windowManagerRuns(Display* display);
 // What a pager and `wmctrl -a` send: a request to the window manager to activate `window`.
