@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/uinput/waylandkeymapsource.h"
 
-#include <QElapsedTimer>
+#include "platform/wayland/waylandconnection.h"
+
 #include <QSocketNotifier>
 #include <QtGlobal>
 
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -169,49 +168,8 @@ struct WaylandKeymapSource::Private
         sync();
     }
 
-    // Reads and handles what the compositor has sent, without waiting. False once the connection
-    // has failed.
-    bool dispatch()
-    {
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0)
-                return false;
-        }
-        wl_display_flush(display);
-        // Nothing to read yet is no failure; an ended connection is.
-        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
-            return false;
-        // What the events asked for (a keyboard that has come) leaves now, not with the next event.
-        wl_display_flush(display);
-        return true;
-    }
-
     // Handles the replies to the start's requests, for at most `waitMs`.
-    bool settle(int waitMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!settled) {
-            while (wl_display_prepare_read(display) != 0) {
-                if (wl_display_dispatch_pending(display) < 0)
-                    return false;
-            }
-            if (settled) {
-                wl_display_cancel_read(display);
-                break;
-            }
-            wl_display_flush(display);
-            pollfd wait{wl_display_get_fd(display), POLLIN, 0};
-            const int left = waitMs - static_cast<int>(clock.elapsed());
-            if (left <= 0 || ::poll(&wait, 1, left) <= 0) {
-                wl_display_cancel_read(display);
-                return false;
-            }
-            if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
-                return false;
-        }
-        return true;
-    }
+    bool settle(int waitMs) { return WaylandConnection::dispatchUntil(display, settled, waitMs); }
 };
 
 std::unique_ptr<WaylandKeymapSource> WaylandKeymapSource::connectTo(const std::string& displayName, int waitMs,
@@ -223,13 +181,10 @@ std::unique_ptr<WaylandKeymapSource> WaylandKeymapSource::connectTo(const std::s
         return nullptr;
     };
 
-    // A socket handed over in WAYLAND_SOCKET belongs to the toolkit: connecting would take it.
-    if (std::getenv("WAYLAND_SOCKET"))
-        return fail("the Wayland connection of this process is the toolkit's (WAYLAND_SOCKET)");
     auto d = std::make_unique<Private>();
-    d->display = wl_display_connect(displayName.empty() ? nullptr : displayName.c_str());
+    d->display = WaylandConnection::connect(displayName, problem);
     if (!d->display)
-        return fail("no Wayland compositor could be reached");
+        return nullptr;
     d->start();
     if (!d->settle(waitMs))
         return fail("the Wayland compositor did not answer in time");
@@ -264,7 +219,7 @@ const QByteArray& WaylandKeymapSource::keymap() const
 
 void WaylandKeymapSource::readEvents()
 {
-    if (d->dispatch())
+    if (WaylandConnection::dispatch(d->display))
         return;
     // The compositor has gone (or broke the connection): the last keymap stays in use.
     qDebug("Wayland: the connection to the compositor has ended; keys keep the last layout");

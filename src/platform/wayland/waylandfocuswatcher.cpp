@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/waylandfocuswatcher.h"
 
-#include <QElapsedTimer>
+#include "platform/wayland/waylandconnection.h"
+
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -11,9 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <vector>
 
 namespace {
@@ -304,49 +303,9 @@ struct WaylandFocusWatcher::Private
             [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; },
         };
         wl_callback_add_listener(callback, &listener, &answered);
-        QElapsedTimer clock;
-        clock.start();
-        bool ok = true;
-        while (ok && !answered) {
-            while (wl_display_prepare_read(display) != 0) {
-                if (wl_display_dispatch_pending(display) < 0) {
-                    ok = false;
-                    break;
-                }
-            }
-            if (!ok)
-                break;
-            if (answered) {
-                wl_display_cancel_read(display);
-                break;
-            }
-            wl_display_flush(display);
-            pollfd wait{wl_display_get_fd(display), POLLIN, 0};
-            const int left = waitMs - static_cast<int>(clock.elapsed());
-            if (left <= 0 || ::poll(&wait, 1, left) <= 0) {
-                wl_display_cancel_read(display);
-                ok = false;
-                break;
-            }
-            ok = wl_display_read_events(display) >= 0 && wl_display_dispatch_pending(display) >= 0;
-        }
+        const bool ok = WaylandConnection::dispatchUntil(display, answered, waitMs);
         wl_callback_destroy(callback);
-        return ok && answered;
-    }
-
-    // Reads and handles what the compositor has sent, without waiting. False once the connection
-    // has failed.
-    bool dispatch()
-    {
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0)
-                return false;
-        }
-        wl_display_flush(display);
-        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
-            return false;
-        wl_display_flush(display);
-        return true;
+        return ok;
     }
 };
 
@@ -359,13 +318,10 @@ std::unique_ptr<WaylandFocusWatcher> WaylandFocusWatcher::connectTo(const std::s
         return nullptr;
     };
 
-    // A socket handed over in WAYLAND_SOCKET belongs to the toolkit: connecting would take it.
-    if (std::getenv("WAYLAND_SOCKET"))
-        return fail("the Wayland connection of this process is the toolkit's (WAYLAND_SOCKET)");
     auto d = std::make_unique<Private>();
-    d->display = wl_display_connect(displayName.empty() ? nullptr : displayName.c_str());
+    d->display = WaylandConnection::connect(displayName, problem);
     if (!d->display)
-        return fail("no Wayland compositor could be reached");
+        return nullptr;
     d->start();
     // The first answer brings the globals (and binds the wlroots manager), the second the windows.
     // KDE's list names its windows first and describes each one asked for, which takes a third.
@@ -421,7 +377,7 @@ bool WaylandFocusWatcher::available() const
 
 void WaylandFocusWatcher::readEvents()
 {
-    if (!d->dispatch()) {
+    if (!WaylandConnection::dispatch(d->display)) {
         m_notifier->setEnabled(false);
         d->becameUnavailable(QStringLiteral("the connection to the compositor has ended"));
     }
