@@ -54,7 +54,6 @@ struct WaylandFocusWatcher::Private
     std::vector<std::unique_ptr<Toplevel>> toplevels;
     std::uint64_t activations = 0;
 
-    FocusedApplication application;
     QString unavailableReason;
     bool dirty = false;
 
@@ -338,14 +337,10 @@ std::unique_ptr<WaylandFocusWatcher> WaylandFocusWatcher::connectTo(const std::s
 
 WaylandFocusWatcher::WaylandFocusWatcher(std::unique_ptr<Private> state)
     : d(std::move(state))
+    , m_focus(kNoFocusSettleMs)
 {
-    d->application = d->focused();
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kNoFocusSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
-        d->application = FocusedApplication();
-        emit focusChanged(d->application);
-    });
+    m_focus.setInitial(d->focused());
+    connect(&m_focus, &SettledFocus::changed, this, &FocusWatcher::focusChanged);
     m_notifier = new QSocketNotifier(wl_display_get_fd(d->display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &WaylandFocusWatcher::readEvents);
 }
@@ -358,7 +353,7 @@ WaylandFocusWatcher::~WaylandFocusWatcher()
 
 FocusedApplication WaylandFocusWatcher::current() const
 {
-    return d->application;
+    return m_focus.application();
 }
 
 QString WaylandFocusWatcher::description() const
@@ -389,17 +384,7 @@ void WaylandFocusWatcher::update()
 {
     d->dirty = false;
     const FocusedApplication application = d->focused();
-    // The deactivation of the old window and the activation of the new one may also come in two
-    // reads; a focus that goes to no window is reported only once it stays there for a moment. A
+    // The deactivation of the old window and the activation of the new one may come in two reads. A
     // list or connection that ends is reported at once.
-    if (!application.known && d->application.known && d->following()) {
-        if (!m_settle.isActive())
-            m_settle.start();
-        return;
-    }
-    m_settle.stop();
-    if (application == d->application)
-        return;
-    d->application = application;
-    emit focusChanged(application);
+    m_focus.read(application, d->following());
 }

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "core/focus/focuswatcher.h"
-
-#include <QTimer>
+#include "core/focus/settledfocus.h"
 
 #include <memory>
 #include <string>
@@ -43,6 +42,5 @@ private:
 
     std::unique_ptr<Private> d;
     QSocketNotifier* m_notifier = nullptr;
-    // Holds back "no window has the focus" for a moment: see update().
-    QTimer m_settle;
+    SettledFocus m_focus;
 };

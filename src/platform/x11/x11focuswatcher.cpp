@@ -160,7 +160,6 @@ struct X11FocusWatcher::Private
     // The last property read failed: its window does not exist (any more).
     bool lastWindowGone = false;
     QString unavailableReason;
-    FocusedApplication application;
 
     // A property of `window` as raw items, or false when the window is gone or lacks it.
     bool property(Window window, Atom name, Atom type, int format, QByteArray* bytes, QVector<unsigned long>* items)
@@ -301,13 +300,9 @@ std::unique_ptr<X11FocusWatcher> X11FocusWatcher::open(const char* displayName, 
 
 X11FocusWatcher::X11FocusWatcher(std::unique_ptr<Private> state)
     : d(std::move(state))
+    , m_focus(kNoFocusSettleMs)
 {
-    m_settle.setSingleShot(true);
-    m_settle.setInterval(kNoFocusSettleMs);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
-        d->application = FocusedApplication();
-        emit focusChanged(d->application);
-    });
+    connect(&m_focus, &SettledFocus::changed, this, &FocusWatcher::focusChanged);
     m_notifier = new QSocketNotifier(ConnectionNumber(d->display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11FocusWatcher::readEvents);
     refresh();
@@ -325,7 +320,7 @@ X11FocusWatcher::~X11FocusWatcher()
 
 FocusedApplication X11FocusWatcher::current() const
 {
-    return d->application;
+    return m_focus.application();
 }
 
 QString X11FocusWatcher::description() const
@@ -398,18 +393,6 @@ void X11FocusWatcher::refresh()
 
 void X11FocusWatcher::publish(const FocusedApplication& application)
 {
-    // Window managers move the focus in two steps, through "no active window" (openbox does on
-    // every switch); reported, that moment would flip presets and the guard for nothing. So a
-    // focus that goes to no window is reported only once it stays there for a moment. A window
-    // manager that ends is reported at once.
-    if (!application.known && d->application.known && d->ewmh) {
-        if (!m_settle.isActive())
-            m_settle.start();
-        return;
-    }
-    m_settle.stop();
-    if (application == d->application)
-        return;
-    d->application = application;
-    emit focusChanged(application);
+    // A window manager that ends is reported at once.
+    m_focus.read(application, d->ewmh);
 }
