@@ -27,23 +27,9 @@ import sys
 import tempfile
 import time
 
+from xdisplay import free_display, start_xvfb, wait_for, wait_for_display, x_session_environment
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def wait_for(condition, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return False
-
-
-def free_display():
-    for number in range(70, 90):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
-            return f":{number}"
-    sys.exit("no free X display number between :70 and :89")
 
 
 def measure(command, env, cwd, seconds):
@@ -75,16 +61,11 @@ def main():
 
     work = tempfile.mkdtemp(prefix="keyweave-bench-")
     display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb = start_xvfb(display)
     tray = None
     try:
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", KEYWEAVE_DISABLE_UINPUT="1")
-        for name in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SESSION_MANAGER"):
-            env.pop(name, None)
-        if not wait_for(lambda: subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL).returncode == 0, 10):
-            sys.exit("Xvfb did not start")
+        env = x_session_environment(display)
+        wait_for_display(display)
         tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request"], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "trayer"], env=env,
