@@ -277,9 +277,12 @@ else
     grep -v '^running with root privileges is not recommended!$' "$work/lintian.log" >&2 || true
     [ "$lintian_status" -eq 0 ] || fail "lintian finds errors in the package (exit status $lintian_status)"
     # Built as Debian builds packages: fortified functions, and relocations read-only from the start.
-    for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
-        ! grep -qE "^[A-Z]: keyweave: $tag( |\$)" "$work/lintian.log" || fail "lintian: $tag (configured with KEYWEAVE_HARDENING=OFF?)"
-    done
+    # Only where the build has the flags (KEYWEAVE_HARDENED=1): a sanitizer build leaves them out.
+    if [ "${KEYWEAVE_HARDENED:-1}" = 1 ]; then
+        for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro; do
+            ! grep -qE "^[A-Z]: keyweave: $tag( |\$)" "$work/lintian.log" || fail "lintian: $tag (configured with KEYWEAVE_HARDENING=OFF?)"
+        done
+    fi
 fi
 
 # 3. The README's routes side by side in a scratch root: `sudo cmake --install build` below
