@@ -45,6 +45,28 @@
 
 namespace {
 
+// Under the sanitizers the leak check runs as the program ends. LeakSanitizer stops the
+// program's threads with ptrace to look at them, and its tracer can itself crash on a thread
+// caught half made or half gone (it then says "Tracer caught signal" and ends the program with
+// status 6). That is no finding about the program, only that the check could not look: the exit
+// status of such a run says nothing, and the test goes on with what the program did. A leak the
+// check does find still fails the test.
+bool leakCheckCouldNotRun(QProcess& process)
+{
+    if (process.exitCode() == 0)
+        return false;
+    const QByteArray said = process.peek(process.bytesAvailable());
+    return said.contains("Tracer caught signal") && said.contains("LeakSanitizer has encountered a fatal error");
+}
+
+#define COMPARE_CLEAN_EXIT(process)                                                                                    \
+    do {                                                                                                               \
+        if (leakCheckCouldNotRun(process))                                                                             \
+            qWarning("LeakSanitizer's tracer crashed as the program ended: its exit status says nothing");             \
+        else                                                                                                           \
+            QCOMPARE((process).exitCode(), 0);                                                                         \
+    } while (false)
+
 constexpr int kStartTimeoutMs = 20000; // a sanitized debug build starts slowly
 constexpr int kTimeoutMs = 10000;
 const char kAllLedsOff[] = "000402ff0000000000";
@@ -931,7 +953,7 @@ void tst_EndToEnd::exitFromTheTrayMenuEndsTheProgramAndWritesTheSettings()
 
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
     QCOMPARE(m_keyweave->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_keyweave->exitCode(), 0);
+    COMPARE_CLEAN_EXIT(*m_keyweave);
 
     QVERIFY2(QFile::exists(settingsFile()), "Exit did not write the settings");
     QSettings settings(settingsFile(), QSettings::IniFormat);
@@ -971,7 +993,7 @@ void tst_EndToEnd::terminationSignalEndsTheProgramCleanly()
     QCOMPARE(::kill(static_cast<pid_t>(m_keyweave->processId()), signalNumber), 0);
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end on the signal");
     QCOMPARE(m_keyweave->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_keyweave->exitCode(), 0);
+    COMPARE_CLEAN_EXIT(*m_keyweave);
 
     QVERIFY(waitUntil([this] { return m_x.keys().size() >= 2; }));
     QCOMPARE(m_x.keys(), (QStringList{"release Shift_R", "release Control_L"}));
@@ -998,7 +1020,7 @@ void tst_EndToEnd::secondStartHandsItsPresetFileToTheRunningProgram()
     const std::unique_ptr<QProcess> second = launch({QStringLiteral("night show.kwp")}, elsewhere);
     QVERIFY2(second->waitForFinished(kStartTimeoutMs), "the second start did not end");
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
+    COMPARE_CLEAN_EXIT(*second);
 
     // The running program opened the file and showed itself; the console was opened once only.
     QVERIFY2(waitUntil([this] {
@@ -1028,7 +1050,7 @@ void tst_EndToEnd::twoStartsAtOnceLeaveOneAndACrashLeavesNoObstacle()
     std::unique_ptr<QProcess>& running = first->state() == QProcess::NotRunning ? second : first;
     QCOMPARE(running->state(), QProcess::Running);
     QCOMPARE(ended->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(ended->exitCode(), 0);
+    COMPARE_CLEAN_EXIT(*ended);
 
     // Killed outright, the program leaves its lock and its socket behind; the next start runs.
     running->kill();
@@ -1056,7 +1078,7 @@ void tst_EndToEnd::sigtermWritesTheSettingsAndLetsGoOfHeldKeys()
     m_keyweave->terminate(); // SIGTERM, as at logout
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end on SIGTERM");
     QCOMPARE(m_keyweave->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_keyweave->exitCode(), 0);
+    COMPARE_CLEAN_EXIT(*m_keyweave);
 
     QVERIFY2(QFile::exists(settingsFile()), "SIGTERM did not write the settings");
     QSettings settings(settingsFile(), QSettings::IniFormat);
@@ -1104,7 +1126,7 @@ void tst_EndToEnd::withoutTrayTheWindowIsShownAndTheTrayMayComeLater()
     QVERIFY2(menu.id != 0, "the File menu did not open");
     QVERIFY(clickOn(menu, QPoint(menu.rect.center().x(), menu.rect.bottom() - 8), Button1)); // its last item, "Exit"
     QVERIFY2(m_keyweave->waitForFinished(kTimeoutMs), "keyweave did not end after Exit");
-    QCOMPARE(m_keyweave->exitCode(), 0);
+    COMPARE_CLEAN_EXIT(*m_keyweave);
 }
 
 // Quick learn's dialog runs inside the handling of the report that picked the control. Switch 5,
