@@ -65,6 +65,7 @@
 
 namespace {
 
+using BenchLoop::number;
 using BenchLoop::percentile;
 using Clock = std::chrono::steady_clock;
 
@@ -819,15 +820,6 @@ private:
     std::string presetPath;
     std::string otherPresetPath;
 };
-
-std::string number(double value, int decimals)
-{
-    if (std::isnan(value))
-        return "–";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 } // namespace
 

@@ -60,6 +60,7 @@
 
 namespace {
 
+using BenchLoop::number;
 using BenchLoop::percentile;
 
 using Clock = std::chrono::steady_clock;
@@ -261,15 +262,6 @@ struct Subject
     Usage atStart;
     Usage atEnd;
 };
-
-std::string number(double value, int decimals)
-{
-    if (std::isnan(value))
-        return "–";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 } // namespace
 

@@ -2,7 +2,7 @@
 #pragma once
 
 // What the benchmark programs share: running the event loop for a while or until something
-// happened, and reading a percentile off their samples.
+// happened, reading a percentile off their samples, and printing a figure.
 
 #include <QEventLoop>
 #include <QObject>
@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace BenchLoop {
@@ -45,6 +47,16 @@ inline double percentile(std::vector<double> values, double fraction)
     std::sort(values.begin(), values.end());
     const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(index, values.size() - 1)];
+}
+
+// `value` with `decimals` decimals, or "–" for a figure that could not be measured (NaN).
+inline std::string number(double value, int decimals)
+{
+    if (std::isnan(value))
+        return "–";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
 }
 
 } // namespace BenchLoop
