@@ -49,5 +49,11 @@ else
     dir=build
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYWEAVE_WERROR=$werror
 fi
+# Every test names its library (tests/CMakeLists.txt), so that `ctest -L <library>` leaves none out.
+unlabelled=$(ctest --test-dir "$dir" -N -LE '^(core|gui|platform|app|e2e|packaging)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ -n "$unlabelled" ]; then
+    echo "tests without a library label: ${unlabelled//$'\n'/ }" >&2
+    exit 1
+fi
 cmake --build "$dir" -j "$jobs"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
