@@ -42,8 +42,6 @@ public:
     // The held keys, the earliest pressed first.
     const std::vector<std::uint8_t>& heldKeys() const { return m_held; }
 
-    KeyInjector& backend() const { return *m_backend; }
-
 private:
     void remember(const KeyEvent& event);
 
