@@ -17,9 +17,10 @@
 // and the plugin rules are PluginReader's; this class tells the user about the invalid files in
 // one "Read error" box and keeps the valid ones for the rest of the run. The queries are static
 // because they only read a file the reader has already accepted.
-class CKaldenoPlugin : public QObject
+class CKaldenoPlugin final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CKaldenoPlugin)
 
 public:
     // When the user hears of the invalid files of the scan.
