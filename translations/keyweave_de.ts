@@ -275,6 +275,32 @@ Zeile %2: %3</translation>
     </message>
 </context>
 <context>
+    <name>ConsoleConnection</name>
+    <message>
+        <source>Console not found: waiting for it to be plugged in</source>
+        <translation>Pult nicht gefunden: warte, bis es angeschlossen wird</translation>
+    </message>
+    <message>
+        <source>Console disconnected: waiting for it to come back</source>
+        <translation>Pult getrennt: warte, bis es wieder da ist</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleView</name>
+    <message>
+        <source>STOP</source>
+        <translation>STOPP</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>START</translation>
+    </message>
+</context>
+<context>
     <name>ControlSources</name>
     <message>
         <source>Switch %1</source>
@@ -425,6 +451,13 @@ Zeile %2: %3</translation>
     <message>
         <source>An action holds at most three keys</source>
         <translation>Eine Aktion hat höchstens drei Tasten</translation>
+    </message>
+</context>
+<context>
+    <name>FocusPresets</name>
+    <message>
+        <source>Preset for %1 not loaded. %2</source>
+        <translation>Preset für %1 nicht geladen. %2</translation>
     </message>
 </context>
 <context>
@@ -627,28 +660,8 @@ Zeile %2: %3</translation>
         <translation>Über</translation>
     </message>
     <message>
-        <source>Start-up preset not loaded. %1</source>
-        <translation>Start-Preset nicht geladen. %1</translation>
-    </message>
-    <message>
         <source>- none -</source>
         <translation>- keines -</translation>
-    </message>
-    <message>
-        <source>Read error</source>
-        <translation>Lesefehler</translation>
-    </message>
-    <message>
-        <source>Cannot open preset file
-%1</source>
-        <translation>Preset-Datei kann nicht geöffnet werden
-%1</translation>
-    </message>
-    <message>
-        <source>Do you want to save your changes?
-</source>
-        <translation>Möchten Sie Ihre Änderungen speichern?
-</translation>
     </message>
     <message>
         <source>Close</source>
@@ -663,18 +676,6 @@ Zeile %2: %3</translation>
 Save current configuration?</source>
         <translation>Damit wird die gesamte Konfiguration zurückgesetzt
 Aktuelle Konfiguration speichern?</translation>
-    </message>
-    <message>
-        <source>Console not found: waiting for it to be plugged in</source>
-        <translation>Pult nicht gefunden: warte, bis es angeschlossen wird</translation>
-    </message>
-    <message>
-        <source>Console disconnected: waiting for it to come back</source>
-        <translation>Pult getrennt: warte, bis es wieder da ist</translation>
-    </message>
-    <message>
-        <source>STOP</source>
-        <translation>STOPP</translation>
     </message>
     <message>
         <source>NOVALT firmware v%1.%2</source>
@@ -695,10 +696,6 @@ Aktuelle Konfiguration speichern?</translation>
     <message>
         <source>Preset: none</source>
         <translation>Preset: keins</translation>
-    </message>
-    <message>
-        <source>Preset for %1 not loaded. %2</source>
-        <translation>Preset für %1 nicht geladen. %2</translation>
     </message>
     <message>
         <source>Preset: %1</source>
@@ -789,6 +786,29 @@ Tag &lt;%1&gt; sollte &lt;%2&gt; sein</translation>
     <message>
         <source>This is not a regular file.</source>
         <translation>Das ist keine reguläre Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>PresetOpener</name>
+    <message>
+        <source>Read error</source>
+        <translation>Lesefehler</translation>
+    </message>
+    <message>
+        <source>Cannot open preset file
+%1</source>
+        <translation>Preset-Datei kann nicht geöffnet werden
+%1</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes?
+</source>
+        <translation>Möchten Sie Ihre Änderungen speichern?
+</translation>
     </message>
 </context>
 <context>
@@ -892,6 +912,13 @@ Automatisch falsch liegt, etwa in einer VM oder einem Remote-Desktop.</translati
     <message>
         <source>Now click the application</source>
         <translation>Jetzt auf die Anwendung klicken</translation>
+    </message>
+</context>
+<context>
+    <name>StartUpReport</name>
+    <message>
+        <source>Start-up preset not loaded. %1</source>
+        <translation>Start-Preset nicht geladen. %1</translation>
     </message>
 </context>
 <context>

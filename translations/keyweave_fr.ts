@@ -275,6 +275,32 @@ Ligne %2 : %3</translation>
     </message>
 </context>
 <context>
+    <name>ConsoleConnection</name>
+    <message>
+        <source>Console not found: waiting for it to be plugged in</source>
+        <translation>Console introuvable : en attente de son branchement</translation>
+    </message>
+    <message>
+        <source>Console disconnected: waiting for it to come back</source>
+        <translation>Console déconnectée : en attente de son retour</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Déconnecté</translation>
+    </message>
+</context>
+<context>
+    <name>ConsoleView</name>
+    <message>
+        <source>STOP</source>
+        <translation>ARRÊTER</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>DÉMARRER</translation>
+    </message>
+</context>
+<context>
     <name>ControlSources</name>
     <message>
         <source>Switch %1</source>
@@ -425,6 +451,13 @@ Ligne %2 : %3</translation>
     <message>
         <source>An action holds at most three keys</source>
         <translation>Une action compte au plus trois touches</translation>
+    </message>
+</context>
+<context>
+    <name>FocusPresets</name>
+    <message>
+        <source>Preset for %1 not loaded. %2</source>
+        <translation>Preset pour %1 non chargé. %2</translation>
     </message>
 </context>
 <context>
@@ -627,28 +660,8 @@ Ligne %2 : %3</translation>
         <translation>À propos</translation>
     </message>
     <message>
-        <source>Start-up preset not loaded. %1</source>
-        <translation>Preset de démarrage non chargé. %1</translation>
-    </message>
-    <message>
         <source>- none -</source>
         <translation>- aucun -</translation>
-    </message>
-    <message>
-        <source>Read error</source>
-        <translation>Erreur de lecture</translation>
-    </message>
-    <message>
-        <source>Cannot open preset file
-%1</source>
-        <translation>Impossible d’ouvrir le preset
-%1</translation>
-    </message>
-    <message>
-        <source>Do you want to save your changes?
-</source>
-        <translation>Voulez-vous enregistrer vos modifications ?
-</translation>
     </message>
     <message>
         <source>Close</source>
@@ -663,18 +676,6 @@ Ligne %2 : %3</translation>
 Save current configuration?</source>
         <translation>Cette opération réinitialise toute la configuration
 Enregistrer la configuration actuelle ?</translation>
-    </message>
-    <message>
-        <source>Console not found: waiting for it to be plugged in</source>
-        <translation>Console introuvable : en attente de son branchement</translation>
-    </message>
-    <message>
-        <source>Console disconnected: waiting for it to come back</source>
-        <translation>Console déconnectée : en attente de son retour</translation>
-    </message>
-    <message>
-        <source>STOP</source>
-        <translation>ARRÊTER</translation>
     </message>
     <message>
         <source>NOVALT firmware v%1.%2</source>
@@ -695,10 +696,6 @@ Enregistrer la configuration actuelle ?</translation>
     <message>
         <source>Preset: none</source>
         <translation>Preset : aucun</translation>
-    </message>
-    <message>
-        <source>Preset for %1 not loaded. %2</source>
-        <translation>Preset pour %1 non chargé. %2</translation>
     </message>
     <message>
         <source>Preset: %1</source>
@@ -789,6 +786,29 @@ la balise &lt;%1&gt; devrait être &lt;%2&gt;</translation>
     <message>
         <source>This is not a regular file.</source>
         <translation>Ce n’est pas un fichier ordinaire.</translation>
+    </message>
+</context>
+<context>
+    <name>PresetOpener</name>
+    <message>
+        <source>Read error</source>
+        <translation>Erreur de lecture</translation>
+    </message>
+    <message>
+        <source>Cannot open preset file
+%1</source>
+        <translation>Impossible d’ouvrir le preset
+%1</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Do you want to save your changes?
+</source>
+        <translation>Voulez-vous enregistrer vos modifications ?
+</translation>
     </message>
 </context>
 <context>
@@ -892,6 +912,13 @@ Automatique se trompe (machine virtuelle, bureau à distance).</translation>
     <message>
         <source>Now click the application</source>
         <translation>Cliquez maintenant sur l&apos;application</translation>
+    </message>
+</context>
+<context>
+    <name>StartUpReport</name>
+    <message>
+        <source>Start-up preset not loaded. %1</source>
+        <translation>Preset de démarrage non chargé. %1</translation>
     </message>
 </context>
 <context>

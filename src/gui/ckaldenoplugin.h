@@ -17,9 +17,10 @@
 // and the plugin rules are PluginReader's; this class tells the user about the invalid files in
 // one "Read error" box and keeps the valid ones for the rest of the run. The queries are static
 // because they only read a file the reader has already accepted.
-class CKaldenoPlugin : public QObject
+class CKaldenoPlugin final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CKaldenoPlugin)
 
 public:
     // When the user hears of the invalid files of the scan.
@@ -43,19 +44,15 @@ public:
     // Parses `pluginFile.file` into `pluginFile.document`. False when the file cannot be opened
     // (debug log only) or does not parse (the user is shown the parse error).
     bool loadPluginFile(PluginFile& pluginFile) const;
-    // Checks a loaded document against the plugin rules in their fixed order; on the first broken
-    // rule the user is shown its message and the result is false.
+    // The rules of core/plugins/pluginreader.h; the first broken rule's message is shown in a box.
     bool validatePluginFile(const PluginFile& pluginFile) const;
 
+    // The queries on an accepted file, as core/plugins/pluginreader.h describes them.
     static QString pluginName(const PluginFile& pluginFile);
     static QString pluginVendor(const PluginFile& pluginFile);
     static QString pluginVersion(const PluginFile& pluginFile);
-    // The <nfunctions> text as written.
     static QString pluginFunctionCount(const PluginFile& pluginFile);
-    // The descriptions of the functions in file order (empty text for a function without one).
     static QStringList functionDescriptions(const PluginFile& pluginFile);
-    // Fills `function` from the first function, in file order, whose description is exactly
-    // `description`; false, with `function` untouched, when there is none.
     static bool findFunction(const PluginFile& pluginFile, const QString& description, PluginFunction& function);
 
     // Modal critical box without parent: "Read error", "<file name>: invalid plugin file!\n\n<message>".

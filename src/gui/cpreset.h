@@ -22,9 +22,10 @@ class QWidget;
 //
 // Also offers the Open, Save and Save As dialogs, remembers the current preset file and announces
 // it for the window title, and carries the three preset settings.
-class CPreset : public QObject
+class CPreset final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CPreset)
 
 public:
     enum class FileDialogKind

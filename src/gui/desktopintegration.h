@@ -11,9 +11,10 @@ class TrayHost;
 // Keyweave's presence on the desktop while its window is hidden: the tray icon with its tooltip,
 // its menu and its messages, and whether there is a tray to show them in. It knows nothing of the
 // window; it asks for it to be shown, or for the program to end, by its signals.
-class DesktopIntegration : public QObject
+class DesktopIntegration final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DesktopIntegration)
 
 public:
     // `window` owns this object and the tray menu (a menu is a widget); this object takes

@@ -3,34 +3,35 @@
 
 #include "core/console/consolewatcher.h"
 #include "core/console/kaldenocommunication.h"
-#include "core/focus/focusrules.h"
+#include "core/focus/focuswatcher.h"
 #include "core/mapping/controlsources.h"
 #include "gui/ckaldenoplugin.h"
 #include "gui/cpreset.h"
 #include "gui/trayhost.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
 #include <QSystemTrayIcon>
 
-#include <array>
 #include <memory>
-#include <optional>
 
 class Autostart;
 class CDatabase;
+class ConsoleConnection;
 class ConsoleFeedback;
 class ConsoleReconnector;
+class ConsoleView;
 class DesktopIntegration;
-class FocusWatcher;
+class FocusPresets;
 class KeyInjector;
+class MappingInUse;
+class PresetOpener;
+class RunEnd;
+class StartUpReport;
+class StatusReporter;
 class learner;
 class QCloseEvent;
-class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace Ui {
@@ -42,10 +43,13 @@ class MainWindow;
 // lives hidden in the tray; closing the window only hides it, and only Exit ends the program.
 // On a desktop without a tray it lives in its window instead, which closing then minimises.
 // Its form is built when the window is first shown; until then the link, the keys and the LEDs
-// run without it, and the form shows where they stand once built.
-class MainWindow : public QMainWindow
+// run without it, and the form shows where they stand once built. What is not the window's own
+// work is done by the helpers it owns: ConsoleConnection, ConsoleView, FocusPresets, PresetOpener,
+// StatusReporter, StartUpReport and RunEnd.
+class MainWindow final : public QMainWindow
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -59,6 +63,20 @@ public:
     ~MainWindow() override;
 
     void setVisible(bool visible) override;
+
+    // Brings the window to the front: shown, no longer minimised, raised and active.
+    void showWindow();
+    // Opens `filename` as asked from outside (a second start, a file manager): shows the window,
+    // asks about unsaved changes as Exit does, then reads the file as Open does. While a dialog
+    // that works on the mapping (editor, quick learn, settings), a start-up box or another such
+    // open is running, the file waits for it to close: the dialog's OK would write over it.
+    void openPresetFile(const QString& filename);
+
+    // For tests and the end-to-end harness: the objects the window owns.
+    kaldenocommunication* consoleLink() const { return console; }
+    CDatabase* mappingDatabase() const { return database; }
+    CPreset* presetManager() const { return preset; }
+    QSystemTrayIcon* systemTrayIcon() const;
 
 signals:
     // Exit was confirmed and the window has closed: the program should end now. The tray keeps
@@ -76,18 +94,6 @@ public slots:
     void systray_activated(QSystemTrayIcon::ActivationReason reason);
     void systray_click();
     void changeWindowTitle(QString filename);
-
-    // Brings the window to the front: shown, no longer minimised, raised and active.
-    void showWindow();
-    // Opens `filename` as asked from outside (a second start, a file manager): shows the window,
-    // asks about unsaved changes as Exit does, then reads the file as Open does. While a dialog
-    // that works on the mapping (editor, quick learn, settings), a start-up box or another such
-    // open is running, the file waits for it to close: the dialog's OK would write over it.
-    void openPresetFile(const QString& filename);
-    // The session is about to end (the session manager's save request): writes the settings now,
-    // and lets the session close the window instead of hiding it, which would cancel the logout.
-    // Only the closing that follows at once: a logout that is cancelled leaves the window as it was.
-    void prepareForSessionEnd();
 
     // Console events and LED feedback.
     void kaldeno_switch_pressed(int n);
@@ -157,95 +163,26 @@ public slots:
     void on_pushButton_control_23_clicked() { openEditor(ControlSources::databaseIndex(23)); }
     void on_pushButton_control_24_clicked() { openEditor(ControlSources::databaseIndex(24)); }
 
-public:
-    // For tests and the end-to-end harness: the objects the window owns.
-    kaldenocommunication* consoleLink() const { return console; }
-    CDatabase* mappingDatabase() const { return database; }
-    CPreset* presetManager() const { return preset; }
-    QSystemTrayIcon* systemTrayIcon() const;
-    FocusWatcher* focusWatcher() const { return focus; }
-    const FocusSettings& focusSettings() const { return focusRules.settings(); }
-
 private:
-    // Counts a dialog or box that a preset opened from outside must wait for, while it lives.
-    class OutsideOpenBlocker
-    {
-    public:
-        explicit OutsideOpenBlocker(MainWindow* window);
-        ~OutsideOpenBlocker();
-        OutsideOpenBlocker(const OutsideOpenBlocker&) = delete;
-        OutsideOpenBlocker& operator=(const OutsideOpenBlocker&) = delete;
-
-    private:
-        MainWindow* window;
-    };
-
-    void openPendingPresetFiles();
-    // The boxes of what went wrong while the window was built (invalid plugins, the start-up
-    // preset, Auto Connect without a console), shown once the program runs: the console types,
-    // the tray answers and requests from outside are taken while they wait for their OK.
-    void reportStartUpProblems();
-    // In the status line and as a tray message: seen also where nobody opens the window.
-    void reportProblem(const QString& message);
-    // START: opens the link and runs the start sequence. False when no console could be opened;
-    // the console is then waited for, and the caller tells the user.
-    bool startConsole();
     void openEditor(int databaseindex);
     // Fills the mapping view from the database, as the display says (pressed or released).
     void showMapping();
-    QPushButton* usbButton(int sourceNumber) const;
-    void setUsbButtonActive(int sourceNumber, bool active);
-    // Brings the USB channel buttons' pictures up to the display, those that changed only.
-    void showUsbButtons();
-    // Asks for the next displayed frame (showFrame()), once however many changes come before it.
-    void scheduleFrame();
-    // One displayed frame: the USB channel buttons and the receive LED brought up to the display.
-    void showFrame();
     void usbControlEvent(int n, ControlSources::UsbControl kind, bool pressed);
-    void resetUsbButtons();
-    // Asks, when the mapping has unsaved changes, whether to save them first (a box titled `title`);
-    // true when the caller may go on: nothing to save, No, or Yes and saved.
-    bool changesSettled(const QString& title);
     void closeApplication();
     // Builds the form, once, and brings it up to the display.
     void buildForm();
-    // The START/STOP button's text and the plug picture.
-    void showLinkRunning(bool running);
-    void showConnectionText(const QString& text);
-    void showStatusMessage(const QString& message);
-    // What START does once the link is open, and what a reconnection does too: ask for the
-    // firmware version, show the link running, write the LEDs, ask for the full switch state.
-    void runStartSequence();
-    void consoleReconnected();
-    void endRun();
     void setStartWithSession(bool enabled);
     void trayAvailabilityChanged(bool available);
-    void showCommunicationError();
-    void showKeyboardProblem(const QString& message);
-    // The focus moved: lets go of held keys and switches the preset as the focus rules say.
-    void applicationFocusChanged(const FocusedApplication& application);
-    void applyFocusSettings(const FocusSettings& settings);
-    // A console event's keys were not typed: the status line, the tray now and then, and the
-    // switch's LED blinking for a moment.
-    void holdBack(int databaseindex, const FocusRules::Verdict& verdict);
     // The user chose the mapping (Open, Reset): it is the one to come back to.
     void userChoseMapping();
     // The focused application and the preset in effect, in the window and the tray tooltip.
     void showFocus();
 
     // What the window shows, whether its form exists or not. Every change goes here first; the
-    // form, once built, is brought up to it at once, except the USB channel buttons and the
-    // receive LED going dark, which console reports change: they follow at most once per
-    // displayed frame.
+    // form, once built, is brought up to it at once. What it shows of the console is
+    // ConsoleView's.
     struct Display
     {
-        bool linkRunning = false;
-        QString connectionText; // empty: the form's own text
-        QString statusMessage;
-        bool receiving = false; // the receive LED
-        bool nonStopShown = false;
-        // Lit USB channel buttons, by source number.
-        std::array<bool, ControlSources::kSourceCount + 1> usbActive{};
         bool showPressed = true; // the mapping view shows the pressed actions, else the released
         int pluginIndex = 0;     // the choice of comboBox_plugin: 0 none, n the n-th plugin
         // Only while application presets or the guard are set up.
@@ -257,10 +194,7 @@ private:
     // Built when the window is first shown.
     Ui::MainWindow* ui = nullptr;
     Display display;
-    // The USB channel buttons as their pictures show them, and the frame that brings them (and
-    // the receive LED) up to the display.
-    std::array<bool, ControlSources::kSourceCount + 1> usbShown{};
-    QTimer* frameTimer = nullptr;
+    ConsoleView* consoleView = nullptr;
     kaldenocommunication* console = nullptr;
     CDatabase* database = nullptr;
     CPreset* preset = nullptr;
@@ -271,39 +205,31 @@ private:
     QTimer* nonStopTimer = nullptr;
     // The tray icon, its menu and messages.
     DesktopIntegration* desktop = nullptr;
-    // Console events to keystrokes, mapping to switch LED colours; holds the keyboard backend.
+    // Console events to keystrokes, mapping to switch LED colours; owns the keyboard backend.
     ConsoleFeedback* feedback = nullptr;
+    // The backend `feedback` types through, for the keyboard layout the Settings dialog chooses.
+    KeyInjector* keyInjector = nullptr;
     // Opens the link again when the console comes back after it went away.
     ConsoleReconnector* reconnector = nullptr;
+    // START and STOP, and the console taken back when it comes again.
+    ConsoleConnection* connection = nullptr;
+    // The dialogs and boxes open that work on the mapping, which changes from elsewhere wait for.
+    MappingInUse* mappingInUse = nullptr;
+    PresetOpener* presetOpener = nullptr;
+    // Which application has the focus, and what follows from it for the mapping and the keys.
+    FocusPresets* focusPresets = nullptr;
+    RunEnd* runEnd = nullptr;
+    // The status line, tray messages and the boxes of a console or keyboard that cannot be used.
+    StatusReporter* reporter = nullptr;
+    StartUpReport* startUpReport = nullptr;
     // Adds or removes the entry that starts Keyweave at login.
     std::unique_ptr<Autostart> autostart;
     // Connect to the console at start-up (the Auto Connect menu entry, a setting).
     bool autoConnect = false;
     bool closingRequested = false;
-    bool sessionEnding = false;
-    // What reading the start-up preset found, until it has been reported.
-    std::optional<CPreset::QuietRead> startupPresetRead;
-    // Auto Connect found no console at start; the box says so once the program runs.
-    bool autoConnectFailed = false;
-    // Dialogs and boxes open that an outside open waits for, and the files waiting.
-    int outsideOpenBlockers = 0;
-    QStringList pendingPresetFiles;
     // Quick learn, while it runs: it shows its own LEDs on the console.
     learner* activeLearner = nullptr;
     bool settingsProblemReported = false;
-    // Which application has the focus, and what follows from it.
-    FocusWatcher* focus = nullptr;
-    FocusRules focusRules;
-    // The mapping that was in effect before the first automatic switch.
-    std::optional<CPreset::Snapshot> rememberedMapping;
-    // For the pace of the guard's tray messages.
-    QElapsedTimer clock;
-    // Counts the held-back blinks of each switch LED: only the last one puts the colour back.
-    std::array<int, ControlSources::kSwitchCount + 1> heldBackBlinks{};
     // Counts the preset files read or written, to see whether a dialog read one.
     int presetAnnouncements = 0;
-    // A preset switch waits for the dialog that works on the mapping to close.
-    bool focusSwitchWaiting = false;
-    // The settings are written and the held keys let go once, however many ways of ending arrive.
-    bool runEnded = false;
 };

@@ -7,9 +7,10 @@
 // plugin signals when a tray host takes or gives up the tray selection (the host's MANAGER message,
 // the tray window's destruction), which is when this asks again. Other platforms give no such
 // word: there the answer at start-up stands.
-class SystemTrayHost : public TrayHost
+class SystemTrayHost final : public TrayHost
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SystemTrayHost)
 
 public:
     explicit SystemTrayHost(QObject* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "gui/application.h"
 #include "gui/cpreset.h"
 #include "gui/mainwindow.h"
+#include "gui/runend.h"
 #include "gui/widgets/keyweaveresources.h"
 #include "gui/widgets/qled.h"
 #include "modaldialogs.h"
@@ -871,7 +872,7 @@ void tst_MainWindow::endingBySignalOrSessionWritesTheSettings()
         Fixture f;
         f.window->show();
         f.window->presetManager()->setPresetDir(QStringLiteral("/shows"));
-        f.window->prepareForSessionEnd();
+        f.window->findChild<RunEnd*>()->prepareForSessionEnd();
         QCOMPARE(QSettings().value(QStringLiteral("PresetDir")).toString(), QStringLiteral("/shows"));
         QSignalSpy ending(f.window.get(), &MainWindow::applicationEnding);
         QVERIFY(f.window->close());
@@ -968,7 +969,7 @@ void tst_MainWindow::everySlotBeforeTheFirstShow()
     w->on_comboBox_plugin_currentIndexChanged(1);
     w->writeApplicationSettings();
     w->readApplicationSettings();
-    w->prepareForSessionEnd();
+    w->findChild<RunEnd*>()->prepareForSessionEnd();
     QTest::qWait(1);
 
     const auto editor = ModalDialogs::answerNextModal(rejectDialog);

@@ -15,6 +15,7 @@
 #include "gui/cpreset.h"
 #include "gui/desktopintegration.h"
 #include "gui/mainwindow.h"
+#include "gui/runend.h"
 #include "gui/widgets/keyweaveresources.h"
 #include "modaldialogs.h"
 #include "pluginfixtures.h"
@@ -302,7 +303,7 @@ void tst_Startup::cancelledLogoutLeavesTheWindowAsItWas()
 {
     Fixture f(false);
     QVERIFY(f.window->isVisible());
-    f.window->prepareForSessionEnd();
+    f.window->findChild<RunEnd*>()->prepareForSessionEnd();
     QVERIFY(f.window->close()); // the session closes the window at once: let it
 
     f.window->showWindow();

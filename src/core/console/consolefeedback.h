@@ -18,9 +18,10 @@ class kaldenocommunication;
 // LED. Remembers the keys it leaves held down so that they can be let go when the console stops
 // or the program ends. Shows nothing: a keyboard that cannot be reached is announced once, by
 // keyboardProblem(), for the window to tell the user.
-class ConsoleFeedback : public QObject
+class ConsoleFeedback final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConsoleFeedback)
 
 public:
     // `link` and `database` are not owned and must outlive this object. `problem` is what the

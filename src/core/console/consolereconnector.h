@@ -12,9 +12,10 @@ class kaldenocommunication;
 // user gave is final until the next START. The owner runs START and STOP and tells this object
 // how they ended; it answers reconnected() when the link is open again, for the owner to run
 // the rest of its start sequence.
-class ConsoleReconnector : public QObject
+class ConsoleReconnector final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ConsoleReconnector)
 
 public:
     // `link` and `watcher` are not owned and must outlive this object.

@@ -9,9 +9,10 @@ typedef struct hid_device_ hid_device; // as hidapi declares it
 // The console through hidapi, polled: while open, a 1 ms timer announces that reports may be
 // waiting, and each read asks hidapi for one without blocking. Used where the system offers no
 // way to wait for a report on the GUI thread (Windows, macOS).
-class HidapiPollTransport : public ConsoleTransport
+class HidapiPollTransport final : public ConsoleTransport
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HidapiPollTransport)
 
 public:
     explicit HidapiPollTransport(QObject* parent = nullptr);

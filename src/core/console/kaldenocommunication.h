@@ -16,9 +16,10 @@ class ConsoleTransport;
 // signal per changed control (the codec says which). It sends LED, firmware version and switch
 // state requests as output reports.
 // Everything runs on the GUI thread; connect to its signals directly.
-class kaldenocommunication : public QObject
+class kaldenocommunication final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(kaldenocommunication)
 
 public:
     static constexpr int kReportLength = KaldenoCodec::kReportLength;

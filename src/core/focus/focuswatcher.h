@@ -57,6 +57,7 @@ signals:
 class UnknownFocusWatcher final : public FocusWatcher
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UnknownFocusWatcher)
 
 public:
     explicit UnknownFocusWatcher(QString reason, QObject* parent = nullptr)

@@ -11,9 +11,10 @@
 // deactivate one window in one read and activate the next in another); reported, that moment would
 // flip presets and the guard for nothing. So a focus that goes to no window counts only once it
 // stays there for a moment; a desktop that stops telling the focus counts at once.
-class SettledFocus : public QObject
+class SettledFocus final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettledFocus)
 
 public:
     explicit SettledFocus(int settleMs, QObject* parent = nullptr);

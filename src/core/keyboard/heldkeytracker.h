@@ -18,7 +18,7 @@
 //
 // A key counts as held from its key-down to its next key-up, however many key-downs came between,
 // because that is how the system sees it. Code 0 is "no key" and is passed on but never held.
-class HeldKeyTracker : public KeyInjector
+class HeldKeyTracker final : public KeyInjector
 {
 public:
     // `backend` must not be null; the tracker owns it.
@@ -41,8 +41,6 @@ public:
 
     // The held keys, the earliest pressed first.
     const std::vector<std::uint8_t>& heldKeys() const { return m_held; }
-
-    KeyInjector& backend() const { return *m_backend; }
 
 private:
     void remember(const KeyEvent& event);

@@ -9,7 +9,7 @@
 
 // Stand-in backend for when no way of typing keys could be set up: it drops every
 // event, so the rest of the program runs unchanged, and keeps the reason for the user.
-class UnavailableKeyInjector : public KeyInjector
+class UnavailableKeyInjector final : public KeyInjector
 {
 public:
     explicit UnavailableKeyInjector(std::string reason)

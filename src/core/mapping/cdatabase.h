@@ -15,9 +15,10 @@
 //
 // Entry indexes outside 0..26 (the USB channel controls come in as 27..38) have no entry: readers
 // answer 0 or the empty text and writers ignore them.
-class CDatabase : public QObject, public Ckeycodes
+class CDatabase final : public QObject, public Ckeycodes
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CDatabase)
 
 public:
     static constexpr int kEntryCount = ControlSources::kEntryCount;

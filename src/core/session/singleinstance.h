@@ -15,9 +15,10 @@ class SessionChannelServer;
 // and listens on the session channel beside it, both private to the user. A later start hands over
 // its request (one line of text) and ends. The lock decides between starts at the same moment; a
 // lock or socket left behind by a program that crashed is recognised as stale and taken over.
-class SingleInstance : public QObject
+class SingleInstance final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
     enum class Outcome

@@ -12,9 +12,10 @@ class AboutDialog;
 
 // Shows the application's name, version and build date. Built for one modal run; it has no
 // buttons and is closed with the window's close button or Escape.
-class AboutDialog : public QDialog
+class AboutDialog final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AboutDialog)
 
 public:
     explicit AboutDialog(QWidget* parent = nullptr);

@@ -33,9 +33,10 @@ class Dialog;
 // keyboard fills the action's three key selectors, as choosing them by hand would. While it
 // records, the dialog takes every key event of the application (so that Enter, Esc and Space do
 // not reach the buttons) and asks that the console type nothing.
-class Dialog : public QDialog
+class Dialog final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Dialog)
 
 public:
     // Opens at `databaseindex` (0..26); an index without a database entry opens at entry 0, so

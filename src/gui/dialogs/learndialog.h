@@ -19,9 +19,10 @@ class LearnDialog;
 // function's keys there on OK. While it is open the console's switch LEDs are off except the
 // learned switch, which blinks in the colour of the chosen action. However it closes, it asks
 // for a refresh so the LEDs show the mapping again.
-class LearnDialog : public QDialog
+class LearnDialog final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LearnDialog)
 
 public:
     // `source` is the control source number (1..39) that the console reported. The USB channel

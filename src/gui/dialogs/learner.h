@@ -23,9 +23,10 @@ class learner;
 // binds the playout function to that control; after that, or at the time-out, the learner closes
 // itself as accepted. Built for one modal run; owns neither the console link, the database nor
 // the plugin.
-class learner : public QDialog
+class learner final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(learner)
 
 public:
     static constexpr int kTickMs = 10;

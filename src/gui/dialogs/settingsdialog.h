@@ -23,9 +23,10 @@ class SettingsDialog;
 // at its next close event. Also the keyboard layout that keys are typed for
 // through uinput, stored on OK; the main window hands it to the backend. And what follows the
 // focused application: the application presets and the guard, which the main window takes on OK.
-class SettingsDialog : public QDialog
+class SettingsDialog final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsDialog)
 
 public:
     // `preset` is not owned and must outlive the dialog.

@@ -14,9 +14,10 @@ class QLabel;
 // The main window's table of the mapping: one row per control-module source, showing its
 // caption, keys, order and description, for the pressed or the released actions. The rows are
 // the form's labels label_<column>_<row>, found once among the view's children.
-class MappingView : public QGroupBox
+class MappingView final : public QGroupBox
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MappingView)
 
 public:
     explicit MappingView(QWidget* parent = nullptr);

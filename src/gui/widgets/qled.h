@@ -12,9 +12,10 @@ class QSvgRenderer;
 // One LED, lit or dark, drawn from an embedded SVG image scaled to the whole widget.
 // The main window uses it as the console receive indicator; it only paints its state. Each image
 // is read once: under console traffic the LED flashes many times a second.
-class QLed : public QWidget
+class QLed final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QLed)
     Q_PROPERTY(bool value READ value WRITE setValue)
     Q_PROPERTY(ledColor onColor READ onColor WRITE setOnColor)
     Q_PROPERTY(ledColor offColor READ offColor WRITE setOffColor)

@@ -20,7 +20,7 @@ class UInputLayout;
 // distinct keys. Each event is followed by its own SYN_REPORT, so that readers see every key
 // event as a frame of its own, in call order; the frames of one call go to the kernel in one
 // write.
-class UInputKeyInjector : public KeyInjector
+class UInputKeyInjector final : public KeyInjector
 {
 public:
     static constexpr const char* kDefaultDevice = "/dev/uinput";

@@ -15,9 +15,10 @@ class WaylandKeymapSource;
 // user changes it; the layout the system is configured with; US positions. Of a keymap with
 // several layouts the first counts: the compositor tells which one is active only to the
 // focused window.
-class UInputLayout : public QObject
+class UInputLayout final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UInputLayout)
 
 public:
     struct Sources

@@ -14,9 +14,10 @@ class QSocketNotifier;
 // keymap from the compositor as soon as it exists, without a window or the focus, and again
 // whenever the user changes the layout. The connection is watched in the event loop; nothing
 // polls.
-class WaylandKeymapSource : public QObject
+class WaylandKeymapSource final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WaylandKeymapSource)
 
 public:
     // Connects to the compositor `displayName` names (as WAYLAND_DISPLAY does: a socket name in

@@ -8,7 +8,7 @@
 // EVENT_SYSTEM_FOREGROUND, which Windows delivers through the thread's message loop (Qt's, on the
 // GUI thread) and only when the foreground changes: nothing polls. Free of Qt so that the MinGW
 // cross compiler can check it.
-class ForegroundWindowHook
+class ForegroundWindowHook final
 {
 public:
     // `changed` runs on the creating thread with the application id of the new foreground

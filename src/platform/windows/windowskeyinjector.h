@@ -5,7 +5,7 @@
 
 // Keyboard backend for Windows. The key table holds Windows virtual-key codes, so
 // each event is handed to the system as it is, one keybd_event call per event.
-class WindowsKeyInjector : public KeyInjector
+class WindowsKeyInjector final : public KeyInjector
 {
 public:
     void keyEvent(std::uint8_t virtualKey, bool keyUp) override;

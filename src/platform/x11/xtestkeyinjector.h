@@ -17,7 +17,7 @@
 // down and put back afterwards. The events of one call reach the server in one write.
 // The X server keeps XTest keys pressed after the connection is gone: whoever owns the
 // backend lets held keys go first (HeldKeyTracker).
-class XTestKeyInjector : public KeyInjector
+class XTestKeyInjector final : public KeyInjector
 {
 public:
     // Connects to `displayName`, or to the display that DISPLAY names when it is
