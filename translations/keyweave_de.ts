@@ -65,22 +65,6 @@ They are shown as �, and saving the preset writes � in their place.</source>
 Sie werden als � angezeigt, und beim Speichern des Presets wird an ihrer Stelle � geschrieben.</translation>
     </message>
     <message>
-        <source>Preset file %1: line count of file incorrect: %2</source>
-        <translation>Preset-Datei %1: falsche Zeilenzahl: %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: line %2: %3</source>
-        <translation>Preset-Datei %1: Zeile %2: %3</translation>
-    </message>
-    <message>
-        <source>Preset file %1 not written: %2</source>
-        <translation>Preset-Datei %1 nicht geschrieben: %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: %2</source>
-        <translation>Preset-Datei %1: %2</translation>
-    </message>
-    <message>
         <source>Save warning</source>
         <translation>Warnung beim Speichern</translation>
     </message>
@@ -789,6 +773,22 @@ Tag &lt;%1&gt; sollte &lt;%2&gt; sein</translation>
     <message>
         <source>This is not a regular file.</source>
         <translation>Das ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line count of file incorrect: %2</source>
+        <translation>Preset-Datei %1: falsche Zeilenzahl: %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line %2: %3</source>
+        <translation>Preset-Datei %1: Zeile %2: %3</translation>
+    </message>
+    <message>
+        <source>Preset file %1 not written: %2</source>
+        <translation>Preset-Datei %1 nicht geschrieben: %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: %2</source>
+        <translation>Preset-Datei %1: %2</translation>
     </message>
 </context>
 <context>

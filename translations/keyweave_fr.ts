@@ -65,22 +65,6 @@ They are shown as �, and saving the preset writes � in their place.</source>
 Ils sont affichés comme �, et l’enregistrement du preset écrit � à leur place.</translation>
     </message>
     <message>
-        <source>Preset file %1: line count of file incorrect: %2</source>
-        <translation>Preset %1 : nombre de lignes incorrect : %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: line %2: %3</source>
-        <translation>Preset %1 : ligne %2 : %3</translation>
-    </message>
-    <message>
-        <source>Preset file %1 not written: %2</source>
-        <translation>Preset %1 non écrit : %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: %2</source>
-        <translation>Preset %1 : %2</translation>
-    </message>
-    <message>
         <source>Save warning</source>
         <translation>Avertissement d’enregistrement</translation>
     </message>
@@ -789,6 +773,22 @@ la balise &lt;%1&gt; devrait être &lt;%2&gt;</translation>
     <message>
         <source>This is not a regular file.</source>
         <translation>Ce n’est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line count of file incorrect: %2</source>
+        <translation>Preset %1 : nombre de lignes incorrect : %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line %2: %3</source>
+        <translation>Preset %1 : ligne %2 : %3</translation>
+    </message>
+    <message>
+        <source>Preset file %1 not written: %2</source>
+        <translation>Preset %1 non écrit : %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: %2</source>
+        <translation>Preset %1 : %2</translation>
     </message>
 </context>
 <context>

@@ -166,8 +166,8 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
 void MainWindow::reportStartUpProblems()
 {
     const OutsideOpenBlocker blocker(this);
-    if (startupPresetRead && !startupPresetRead->read())
-        reportProblem(tr("Start-up preset not loaded. %1").arg(CPreset::problemText(*startupPresetRead->error)));
+    if (startupPresetRead && !*startupPresetRead)
+        reportProblem(tr("Start-up preset not loaded. %1").arg(startupPresetRead->error().message()));
     // Each box runs the event loop; Exit or a termination signal may end the run meanwhile.
     CKaldenoPlugin::showPluginErrors(plugin->scanProblems());
     if (runEnded)
@@ -812,11 +812,10 @@ void MainWindow::applicationFocusChanged(const FocusedApplication& application)
         if (step.rememberMapping)
             before = preset->snapshot();
         const CPreset::QuietRead read = preset->openPresetQuietly(step.presetFile);
-        const bool news = focusRules.presetSwitched(step, read.read());
-        if (!read.read()) {
+        const bool news = focusRules.presetSwitched(step, read.hasValue());
+        if (!read) {
             // As with the start-up preset: nobody may be at the window, and the mapping stays.
-            const QString message =
-                tr("Preset for %1 not loaded. %2").arg(application.name, CPreset::problemText(*read.error));
+            const QString message = tr("Preset for %1 not loaded. %2").arg(application.name, read.error().message());
             showStatusMessage(message);
             if (news)
                 desktop->showProblem(message);
