@@ -25,6 +25,13 @@
     </message>
 </context>
 <context>
+    <name>ApplicationSettings</name>
+    <message>
+        <source>Settings not saved: %1 cannot be written.</source>
+        <translation>Einstellungen nicht gespeichert: %1 kann nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>CKaldenoPlugin</name>
     <message>
         <source>%1: invalid plugin file!
@@ -663,10 +670,6 @@ Aktuelle Konfiguration speichern?</translation>
     <message>
         <source>NOVALT firmware v%1.%2</source>
         <translation>NOVALT-Firmware v%1.%2</translation>
-    </message>
-    <message>
-        <source>Settings not saved: %1 cannot be written.</source>
-        <translation>Einstellungen nicht gespeichert: %1 kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>Focused Application</source>

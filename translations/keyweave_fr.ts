@@ -25,6 +25,13 @@
     </message>
 </context>
 <context>
+    <name>ApplicationSettings</name>
+    <message>
+        <source>Settings not saved: %1 cannot be written.</source>
+        <translation>Paramètres non enregistrés : impossible d’écrire %1.</translation>
+    </message>
+</context>
+<context>
     <name>CKaldenoPlugin</name>
     <message>
         <source>%1: invalid plugin file!
@@ -663,10 +670,6 @@ Enregistrer la configuration actuelle ?</translation>
     <message>
         <source>NOVALT firmware v%1.%2</source>
         <translation>Firmware NOVALT v%1.%2</translation>
-    </message>
-    <message>
-        <source>Settings not saved: %1 cannot be written.</source>
-        <translation>Paramètres non enregistrés : impossible d’écrire %1.</translation>
     </message>
     <message>
         <source>Focused Application</source>

@@ -32,14 +32,16 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
 {
     // One Keyweave per session: a second one would open the same console and type every key twice.
     SingleInstance instance(SingleInstance::defaultDirectory());
-    switch (instance.start(CommandLine::encode(request))) {
+    const Expected<SingleInstance::Started> started = instance.start(CommandLine::encode(request));
+    if (!started) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(programName, started.error()));
+        return 1;
+    }
+    switch (started->outcome) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
-    case SingleInstance::Outcome::Failed:
-        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
-        return 1;
     case SingleInstance::Outcome::RunsAlone:
-        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
+        print(stderr, QStringLiteral("%1: %2\n").arg(programName, started->warning));
         break;
     case SingleInstance::Outcome::Primary:
         break;
