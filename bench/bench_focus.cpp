@@ -133,7 +133,7 @@ Figures measure(const Row& row, int samples, const QTemporaryDir& dir)
                                                                writePreset(dir, QStringLiteral("app%1.kwp").arg(i), 5)};
     if (row.entries > 0)
         settings.focus.applicationPresets << ApplicationPreset{QStringLiteral("playout"), playout};
-    if (!settings.write().isEmpty())
+    if (!settings.write())
         std::exit(1);
 
     FakeHidApi::reset();

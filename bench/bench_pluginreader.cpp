@@ -173,14 +173,14 @@ Cost measure(int runs, const std::function<QString()>& work)
 
 QString readAndCheck(const QString& path)
 {
-    const PluginReader::LoadResult loaded = PluginReader::loadPluginFile(QFileInfo(path));
-    if (!loaded.isLoaded())
-        return QStringLiteral("refused: ") + loaded.message.section(QLatin1String(": "), 2).left(48);
-    const QString problem = PluginReader::validatePluginFile(loaded.pluginFile);
+    const Expected<PluginFile, PluginReader::LoadError> loaded = PluginReader::loadPluginFile(QFileInfo(path));
+    if (!loaded)
+        return QStringLiteral("refused: ") + loaded.error().message.section(QLatin1String(": "), 2).left(48);
+    const Expected<void> valid = PluginReader::validatePluginFile(*loaded);
     heapAtEnd = heapInUse.load();
-    if (problem.isEmpty())
+    if (valid)
         return QStringLiteral("valid");
-    return QStringLiteral("invalid: ") + problem.left(40).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("invalid: ") + valid.error().left(40).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QString plainRead(const QString& path)

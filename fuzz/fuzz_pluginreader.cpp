@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plugin reader and validator on any bytes, then every query the program makes on a plugin:
 // the names, the function walk and a lookup of each function. Besides not crashing:
-//  - a refused file comes with a message and no document;
+//  - a refused file comes with a message (and, by its type, no document);
 //  - what a file is parsed into holds at most its own size plus a fixed margin in characters, so
 //    no entity, attribute default or other expansion grows a file in memory;
 //  - every description the function list shows is found by the lookup, which fills it in, and a
@@ -62,19 +62,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
     const QByteArray bytes = FuzzCheck::bytesOf(data, size);
-    const PluginReader::LoadResult loaded = PluginReader::parsePluginData(bytes);
-    if (!loaded.isLoaded()) {
-        FUZZ_REQUIRE(loaded.status == PluginReader::LoadResult::Status::Unparsable);
-        FUZZ_REQUIRE(loaded.message.startsWith(QLatin1String("Error: ")));
-        FUZZ_REQUIRE(loaded.pluginFile.document.isNull());
+    const Expected<PluginFile, PluginReader::LoadError> loaded = PluginReader::parsePluginData(bytes);
+    if (!loaded) {
+        FUZZ_REQUIRE(loaded.error().kind == PluginReader::LoadError::Kind::Unparsable);
+        FUZZ_REQUIRE(loaded.error().message.startsWith(QLatin1String("Error: ")));
         return 0;
     }
-    FUZZ_REQUIRE(loaded.message.isEmpty());
-    const PluginFile& plugin = loaded.pluginFile;
+    const PluginFile& plugin = *loaded;
     FUZZ_REQUIRE(documentCharacters(plugin.document) <= bytes.size() + kMargin);
 
     // The program queries only valid files, but the queries walk any document safely.
-    const bool valid = PluginReader::validatePluginFile(plugin).isEmpty();
+    const bool valid = PluginReader::validatePluginFile(plugin).hasValue();
     PluginReader::pluginName(plugin);
     PluginReader::pluginVendor(plugin);
     PluginReader::pluginVersion(plugin);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The preset reader on any bytes. Three properties besides not crashing:
-//  - a refused file hands out no entry, so applying it could change nothing;
+// The preset reader on any bytes. Two properties besides not crashing (a refused file hands out no
+// entry by its type, so applying it cannot change anything):
 //  - a file that contains no "\," reads exactly as the plain format reads it: every line split at
 //    every comma, no escapes (files written before the comma rule hold no escaped comma);
 //  - an accepted file, applied, written and read again gives the same mapping, and
@@ -13,16 +13,16 @@
 #include <QStringList>
 #include <QTextCodec>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
 constexpr int kFields = 11;
 
-// The plain format's reader, written out independently of the one under test.
-PresetFile::ReadResult readPlain(const QByteArray& bytes)
+// The plain format's reader, written out independently of the one under test: the entries of a
+// good file, nothing for a refused one.
+std::optional<PresetFile::Entries> readPlain(const QByteArray& bytes)
 {
-    PresetFile::ReadResult result;
     const QString text = QTextCodec::codecForLocale()->toUnicode(bytes);
     QStringList lines;
     if (!text.isEmpty()) {
@@ -30,28 +30,23 @@ PresetFile::ReadResult readPlain(const QByteArray& bytes)
         if (text.endsWith(QLatin1Char('\n')))
             lines.removeLast();
     }
-    if (lines.size() != PresetFile::kLineCount) {
-        result.error = PresetFile::Error{};
-        return result;
-    }
+    if (lines.size() != PresetFile::kLineCount)
+        return std::nullopt;
     PresetFile::Entries entries;
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QStringList f = line.split(QLatin1Char(','));
         const int index = f.value(0).toInt();
-        if (f.size() < kFields || index < 0 || index >= PresetFile::kLineCount) {
-            result.error = PresetFile::Error{};
-            return result;
-        }
+        if (f.size() < kFields || index < 0 || index >= PresetFile::kLineCount)
+            return std::nullopt;
         const auto order = [](const QString& field) { return field.toInt() != 0 ? ReleasePress : PressRelease; };
         entries[index] = PresetFile::Entry{{f[1].toInt(), f[2].toInt(), f[3].toInt(), order(f[4])},
                                            f[5],
                                            {f[6].toInt(), f[7].toInt(), f[8].toInt(), order(f[9])},
                                            f[10]};
     }
-    result.entries = entries;
-    return result;
+    return entries;
 }
 
 } // namespace
@@ -65,27 +60,24 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
     const QByteArray bytes = FuzzCheck::bytesOf(data, size);
-    const PresetFile::ReadResult read = PresetFile::parse(bytes);
-    if (!read.ok())
-        FUZZ_REQUIRE(
-            std::none_of(read.entries.begin(), read.entries.end(), [](const auto& e) { return e.has_value(); }));
+    const Expected<PresetFile::Contents, PresetFile::Error> read = PresetFile::parse(bytes);
 
     if (!bytes.contains("\\,") && bytes.size() <= PresetFile::kMaxFileBytes) {
-        const PresetFile::ReadResult plain = readPlain(bytes);
-        FUZZ_REQUIRE(plain.ok() == read.ok());
-        for (int i = 0; read.ok() && i < PresetFile::kLineCount; ++i)
-            FUZZ_REQUIRE(read.entries[i] == plain.entries[i]);
+        const std::optional<PresetFile::Entries> plain = readPlain(bytes);
+        FUZZ_REQUIRE(plain.has_value() == read.hasValue());
+        for (int i = 0; read && i < PresetFile::kLineCount; ++i)
+            FUZZ_REQUIRE(read->entries[i] == (*plain)[i]);
     }
-    if (!read.ok())
+    if (!read)
         return 0;
 
     CDatabase database;
-    PresetFile::apply(read.entries, database);
-    const PresetFile::ReadResult back = PresetFile::parse(PresetFile::toBytes(database));
-    FUZZ_REQUIRE(back.ok());
-    FUZZ_REQUIRE(back.undecodableLines.isEmpty());
+    PresetFile::apply(read->entries, database);
+    const Expected<PresetFile::Contents, PresetFile::Error> back = PresetFile::parse(PresetFile::toBytes(database));
+    FUZZ_REQUIRE(back.hasValue());
+    FUZZ_REQUIRE(back->undecodableLines.isEmpty());
     CDatabase again;
-    PresetFile::apply(back.entries, again);
+    PresetFile::apply(back->entries, again);
 
     QList<int> differing;
     for (int i = 0; i < PresetFile::kLineCount; ++i) {

@@ -25,6 +25,13 @@
     </message>
 </context>
 <context>
+    <name>ApplicationSettings</name>
+    <message>
+        <source>Settings not saved: %1 cannot be written.</source>
+        <translation>Einstellungen nicht gespeichert: %1 kann nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>CKaldenoPlugin</name>
     <message>
         <source>%1: invalid plugin file!
@@ -63,22 +70,6 @@
 They are shown as �, and saving the preset writes � in their place.</source>
         <translation>Die Preset-Datei %1 wurde gelesen, aber Zeile %2 enthält Bytes, die kein %3-Text sind.
 Sie werden als � angezeigt, und beim Speichern des Presets wird an ihrer Stelle � geschrieben.</translation>
-    </message>
-    <message>
-        <source>Preset file %1: line count of file incorrect: %2</source>
-        <translation>Preset-Datei %1: falsche Zeilenzahl: %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: line %2: %3</source>
-        <translation>Preset-Datei %1: Zeile %2: %3</translation>
-    </message>
-    <message>
-        <source>Preset file %1 not written: %2</source>
-        <translation>Preset-Datei %1 nicht geschrieben: %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: %2</source>
-        <translation>Preset-Datei %1: %2</translation>
     </message>
     <message>
         <source>Save warning</source>
@@ -682,10 +673,6 @@ Aktuelle Konfiguration speichern?</translation>
         <translation>NOVALT-Firmware v%1.%2</translation>
     </message>
     <message>
-        <source>Settings not saved: %1 cannot be written.</source>
-        <translation>Einstellungen nicht gespeichert: %1 kann nicht geschrieben werden.</translation>
-    </message>
-    <message>
         <source>Focused Application</source>
         <translation>Fokussierte Anwendung</translation>
     </message>
@@ -786,6 +773,22 @@ Tag &lt;%1&gt; sollte &lt;%2&gt; sein</translation>
     <message>
         <source>This is not a regular file.</source>
         <translation>Das ist keine reguläre Datei.</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line count of file incorrect: %2</source>
+        <translation>Preset-Datei %1: falsche Zeilenzahl: %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line %2: %3</source>
+        <translation>Preset-Datei %1: Zeile %2: %3</translation>
+    </message>
+    <message>
+        <source>Preset file %1 not written: %2</source>
+        <translation>Preset-Datei %1 nicht geschrieben: %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: %2</source>
+        <translation>Preset-Datei %1: %2</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,13 @@
     </message>
 </context>
 <context>
+    <name>ApplicationSettings</name>
+    <message>
+        <source>Settings not saved: %1 cannot be written.</source>
+        <translation>Paramètres non enregistrés : impossible d’écrire %1.</translation>
+    </message>
+</context>
+<context>
     <name>CKaldenoPlugin</name>
     <message>
         <source>%1: invalid plugin file!
@@ -63,22 +70,6 @@
 They are shown as �, and saving the preset writes � in their place.</source>
         <translation>Le preset %1 a été lu, mais la ligne %2 contient des octets qui ne sont pas du texte %3.
 Ils sont affichés comme �, et l’enregistrement du preset écrit � à leur place.</translation>
-    </message>
-    <message>
-        <source>Preset file %1: line count of file incorrect: %2</source>
-        <translation>Preset %1 : nombre de lignes incorrect : %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: line %2: %3</source>
-        <translation>Preset %1 : ligne %2 : %3</translation>
-    </message>
-    <message>
-        <source>Preset file %1 not written: %2</source>
-        <translation>Preset %1 non écrit : %2</translation>
-    </message>
-    <message>
-        <source>Preset file %1: %2</source>
-        <translation>Preset %1 : %2</translation>
     </message>
     <message>
         <source>Save warning</source>
@@ -682,10 +673,6 @@ Enregistrer la configuration actuelle ?</translation>
         <translation>Firmware NOVALT v%1.%2</translation>
     </message>
     <message>
-        <source>Settings not saved: %1 cannot be written.</source>
-        <translation>Paramètres non enregistrés : impossible d’écrire %1.</translation>
-    </message>
-    <message>
         <source>Focused Application</source>
         <translation>Application active</translation>
     </message>
@@ -786,6 +773,22 @@ la balise &lt;%1&gt; devrait être &lt;%2&gt;</translation>
     <message>
         <source>This is not a regular file.</source>
         <translation>Ce n’est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line count of file incorrect: %2</source>
+        <translation>Preset %1 : nombre de lignes incorrect : %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: line %2: %3</source>
+        <translation>Preset %1 : ligne %2 : %3</translation>
+    </message>
+    <message>
+        <source>Preset file %1 not written: %2</source>
+        <translation>Preset %1 non écrit : %2</translation>
+    </message>
+    <message>
+        <source>Preset file %1: %2</source>
+        <translation>Preset %1 : %2</translation>
     </message>
 </context>
 <context>

@@ -32,14 +32,16 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
 {
     // One Keyweave per session: a second one would open the same console and type every key twice.
     SingleInstance instance(SingleInstance::defaultDirectory());
-    switch (instance.start(CommandLine::encode(request))) {
+    const Expected<SingleInstance::Started> started = instance.start(CommandLine::encode(request));
+    if (!started) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(programName, started.error()));
+        return 1;
+    }
+    switch (started->outcome) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
-    case SingleInstance::Outcome::Failed:
-        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
-        return 1;
     case SingleInstance::Outcome::RunsAlone:
-        print(stderr, QStringLiteral("%1: %2\n").arg(programName, instance.errorString()));
+        print(stderr, QStringLiteral("%1: %2\n").arg(programName, started->warning));
         break;
     case SingleInstance::Outcome::Primary:
         break;
@@ -77,23 +79,24 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
     const QString programName = QFileInfo(rawArguments.value(0, QStringLiteral("keyweave"))).fileName();
-    const CommandLine::Request early = CommandLine::parse(rawArguments, QDir::currentPath());
-    if (early.action == CommandLine::Request::Action::ShowHelp) {
+    const Expected<CommandLine::Request> early = CommandLine::parse(rawArguments, QDir::currentPath());
+    if (!early) {
+        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(programName, early.error()));
+        return 2;
+    }
+    if (early->action == CommandLine::Request::Action::ShowHelp) {
         print(stdout, CommandLine::helpText(programName));
         return 0;
     }
-    if (early.action == CommandLine::Request::Action::ShowVersion) {
+    if (early->action == CommandLine::Request::Action::ShowVersion) {
         print(stdout, CommandLine::versionText());
         return 0;
     }
-    if (early.action == CommandLine::Request::Action::Fail) {
-        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(programName, early.error));
-        return 2;
-    }
     // Without a display Qt would abort with a message that names neither the cause nor a cure.
-    const QString noDisplay = StartEnvironment::missingDisplay(rawArguments, QProcessEnvironment::systemEnvironment());
-    if (!noDisplay.isEmpty()) {
-        print(stderr, QStringLiteral("%1: %2").arg(programName, noDisplay));
+    const Expected<void> display =
+        StartEnvironment::checkDisplay(rawArguments, QProcessEnvironment::systemEnvironment());
+    if (!display) {
+        print(stderr, QStringLiteral("%1: %2").arg(programName, display.error()));
         return 1;
     }
     StartEnvironment::provideRuntimeFolder();
@@ -106,9 +109,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Application::setIdentity();
     // Read again without the options Qt has taken for itself (-platform, -display, -session, ...).
-    const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
-    if (request.action == CommandLine::Request::Action::Fail) {
-        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(programName, request.error));
+    const Expected<CommandLine::Request> request =
+        CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
+    if (!request) {
+        print(stderr, QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(programName, request.error()));
         return 2;
     }
 
@@ -121,7 +125,7 @@ int main(int argc, char** argv)
     font.setPointSize(8);
     QApplication::setFont(font);
 #endif
-    const int result = run(app, request, programName);
+    const int result = run(app, *request, programName);
 
 #if !defined(Q_OS_WIN) && !defined(KEYWEAVE_FULL_TEARDOWN)
     // Everything the program must do at its end is done: settings written, keys let go, the

@@ -48,27 +48,24 @@ void CKaldenoPlugin::scan(ProblemReport report)
 
 bool CKaldenoPlugin::loadPluginFile(PluginFile& pluginFile) const
 {
-    const PluginReader::LoadResult result = PluginReader::loadPluginFile(pluginFile.file);
-    switch (result.status) {
-    case PluginReader::LoadResult::Status::Loaded:
-        pluginFile.document = result.pluginFile.document;
+    const Expected<PluginFile, PluginReader::LoadError> loaded = PluginReader::loadPluginFile(pluginFile.file);
+    if (loaded) {
+        pluginFile.document = loaded->document;
         return true;
-    case PluginReader::LoadResult::Status::Unparsable:
-        showPluginError(pluginFile.file, result.message);
+    }
+    if (loaded.error().kind == PluginReader::LoadError::Kind::Unparsable) {
+        showPluginError(pluginFile.file, loaded.error().message);
         pluginFile.document = QDomDocument();
-        return false;
-    case PluginReader::LoadResult::Status::Unreadable:
-        break;
     }
     return false;
 }
 
 bool CKaldenoPlugin::validatePluginFile(const PluginFile& pluginFile) const
 {
-    const QString problem = PluginReader::validatePluginFile(pluginFile);
-    if (problem.isEmpty())
+    const Expected<void> valid = PluginReader::validatePluginFile(pluginFile);
+    if (valid)
         return true;
-    showPluginError(pluginFile.file, problem);
+    showPluginError(pluginFile.file, valid.error());
     return false;
 }
 

@@ -77,8 +77,8 @@ bool CPreset::openPreset(const QString& filename)
 bool CPreset::readPreset(const QString& filename, bool chosenByUser)
 {
     const QuietRead outcome = openPresetQuietly(filename);
-    if (!outcome.read()) {
-        showError(*outcome.error, chosenByUser);
+    if (!outcome) {
+        showError(outcome.error(), chosenByUser);
         return false;
     }
     showReadBoxes(filename, outcome);
@@ -87,13 +87,13 @@ bool CPreset::readPreset(const QString& filename, bool chosenByUser)
 
 CPreset::QuietRead CPreset::openPresetQuietly(const QString& filename)
 {
-    const PresetFile::ReadResult preset = PresetFile::read(filename);
-    if (!preset.ok())
-        return {preset.error, {}};
-    PresetFile::apply(preset.entries, *database);
+    const Expected<PresetFile::Contents, PresetFile::Error> preset = PresetFile::read(filename);
+    if (!preset)
+        return unexpected(preset.error());
+    PresetFile::apply(preset->entries, *database);
     presetFileName = filename;
     emit sendFileName(filename);
-    return {std::nullopt, preset.undecodableLines};
+    return preset->undecodableLines;
 }
 
 CPreset::Snapshot CPreset::snapshot() const
@@ -116,14 +116,14 @@ void CPreset::restore(const Snapshot& saved)
 
 void CPreset::showReadBoxes(const QString& filename, const QuietRead& outcome) const
 {
-    if (!outcome.read()) {
-        showError(*outcome.error, false);
+    if (!outcome) {
+        showError(outcome.error(), false);
         return;
     }
-    if (outcome.undecodableLines.isEmpty())
+    if (outcome->isEmpty())
         return;
     QStringList lines;
-    for (const int line : outcome.undecodableLines)
+    for (const int line : *outcome)
         lines << QString::number(line);
     // The file was read: a warning, not an error.
     QMessageBox::warning(
@@ -135,32 +135,13 @@ void CPreset::showReadBoxes(const QString& filename, const QuietRead& outcome) c
         QMessageBox::Ok);
 }
 
-QString CPreset::problemText(const PresetFile::Error& error)
-{
-    using Kind = PresetFile::Error::Kind;
-    const QString file = QDir::toNativeSeparators(error.fileName);
-    switch (error.kind) {
-    case Kind::WrongLineCount:
-        return tr("Preset file %1: line count of file incorrect: %2").arg(file).arg(error.lineCount);
-    case Kind::BadLine:
-        return tr("Preset file %1: line %2: %3").arg(file).arg(error.line).arg(error.reason);
-    case Kind::CannotWrite:
-        return tr("Preset file %1 not written: %2").arg(file, error.reason);
-    case Kind::CannotOpen:
-    case Kind::NotAFile:
-    case Kind::TooLarge:
-        break;
-    }
-    return tr("Preset file %1: %2").arg(file, error.reason);
-}
-
 bool CPreset::savePreset(const QString& filename)
 {
     if (filename.isEmpty())
         return false;
     const QByteArray bytes = PresetFile::toBytes(*database);
-    if (const std::optional<PresetFile::Error> error = PresetFile::write(bytes, filename)) {
-        showError(*error);
+    if (const Expected<void, PresetFile::Error> written = PresetFile::write(bytes, filename); !written) {
+        showError(written.error());
         return false;
     }
     emit sendFileName(filename);

@@ -13,8 +13,6 @@ class QWidget;
 
 #include <QList>
 
-#include <optional>
-
 // The preset manager: reads and writes the whole mapping as preset files (*.kwp, see
 // presetfile.h) and shows what went wrong in a box over the main window. A file is applied only
 // when all of its lines are good, and it is replaced only once the new contents are completely
@@ -50,13 +48,9 @@ public:
 
     // What reading a preset found, for a caller that tells the user later: the start-up preset
     // is read before the program runs, and its boxes must not keep the console waiting.
-    struct QuietRead
-    {
-        std::optional<PresetFile::Error> error;
-        // Lines read with characters that are not text in the local encoding (see openPreset()).
-        QList<int> undecodableLines;
-        bool read() const { return !error.has_value(); }
-    };
+    // Once read: the lines read with characters that are not text in the local encoding (see
+    // openPreset()). The error's message() words it for the status line and the tray.
+    using QuietRead = Expected<QList<int>, PresetFile::Error>;
     // Reads `filename` as openPreset() does, boxes aside: nothing is shown.
     QuietRead openPresetQuietly(const QString& filename);
     // The boxes openPreset() would have shown for `outcome`.
@@ -71,10 +65,6 @@ public:
     // Puts the mapping and the current file of `saved` back, announcing the file (when there is
     // one) as a read does; the modified flag is left to the caller.
     void restore(const Snapshot& saved);
-
-    // Why a file could not be read or written, in one line that names the file: for the status
-    // line and the tray.
-    static QString problemText(const PresetFile::Error& error);
 
 public slots:
     // Asks for a file and reads it; the mapping is then unmodified if it was read. A file that was

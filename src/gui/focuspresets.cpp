@@ -115,11 +115,10 @@ void FocusPresets::focusChanged(const FocusedApplication& application)
         if (step.rememberMapping)
             before = m_preset->snapshot();
         const CPreset::QuietRead read = m_preset->openPresetQuietly(step.presetFile);
-        const bool news = m_rules.presetSwitched(step, read.read());
-        if (!read.read()) {
+        const bool news = m_rules.presetSwitched(step, read.hasValue());
+        if (!read) {
             // As with the start-up preset: nobody may be at the window, and the mapping stays.
-            emit notice(tr("Preset for %1 not loaded. %2").arg(application.name, CPreset::problemText(*read.error)),
-                        news);
+            emit notice(tr("Preset for %1 not loaded. %2").arg(application.name, read.error().message()), news);
             break;
         }
         if (before)

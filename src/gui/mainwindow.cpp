@@ -632,17 +632,16 @@ void MainWindow::readApplicationSettings()
 
 void MainWindow::writeApplicationSettings()
 {
-    const QString unwritable = ApplicationSettings{preset->LoadPresetAtStartup(), preset->StartupPreset(),
-                                                   preset->PresetDir(), autoConnect, focusPresets->settings()}
-                                   .write();
-    if (unwritable.isEmpty())
+    const Expected<void> written = ApplicationSettings{preset->LoadPresetAtStartup(), preset->StartupPreset(),
+                                                       preset->PresetDir(), autoConnect, focusPresets->settings()}
+                                       .write();
+    if (written)
         return;
-    qWarning() << "Could not write the settings to" << unwritable;
+    qWarning().noquote() << written.error();
     // Once: the settings are written at every close of the window.
     if (!settingsProblemReported) {
         settingsProblemReported = true;
-        reporter->reportProblem(
-            tr("Settings not saved: %1 cannot be written.").arg(QDir::toNativeSeparators(unwritable)));
+        reporter->reportProblem(written.error());
     }
 }
 

@@ -27,9 +27,8 @@ void StartUpReport::readStartupPreset()
 void StartUpReport::show()
 {
     const MappingInUse::Scope scope(m_mappingInUse);
-    if (m_startupPresetRead && !m_startupPresetRead->read())
-        m_status->reportProblem(
-            tr("Start-up preset not loaded. %1").arg(CPreset::problemText(*m_startupPresetRead->error)));
+    if (m_startupPresetRead && !*m_startupPresetRead)
+        m_status->reportProblem(tr("Start-up preset not loaded. %1").arg(m_startupPresetRead->error().message()));
     CKaldenoPlugin::showPluginErrors(m_plugin->scanProblems());
     if (m_runEnd->ended())
         return;

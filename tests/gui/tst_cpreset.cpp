@@ -408,11 +408,10 @@ void TestCPreset::failedSaveKeepsOldFileFlagAndTitle()
     QVERIFY(box->answered);
     QCOMPARE(box->title, QStringLiteral("Write error"));
     // The box gives the system's reason, the same that a second try reports.
-    const std::optional<PresetFile::Error> error = PresetFile::write(*db, file);
-    QVERIFY(error.has_value());
-    QCOMPARE(
-        box->text,
-        QStringLiteral("Error during writing preset file %1\n%2").arg(QDir::toNativeSeparators(file), error->reason));
+    const Expected<void, PresetFile::Error> written = PresetFile::write(*db, file);
+    QVERIFY(!written);
+    QCOMPARE(box->text, QStringLiteral("Error during writing preset file %1\n%2")
+                            .arg(QDir::toNativeSeparators(file), written.error().reason));
     QCOMPARE(box->icon, QMessageBox::Critical);
     QCOMPARE(readBytes(file), old);
     QVERIFY(db->isModified());

@@ -88,7 +88,7 @@ std::unique_ptr<WindowFixture> tst_FocusPresets::start(const FocusSettings& focu
     settings.startupPreset = startupPreset;
     settings.autoConnect = true;
     settings.focus = focus;
-    if (!settings.write().isEmpty())
+    if (!settings.write())
         return nullptr;
     auto f = std::make_unique<WindowFixture>();
     FakeHidApi::clearWrittenReports();

@@ -69,6 +69,17 @@ inline QByteArray studioPlayerWithKeyBeyondTable()
     return contents;
 }
 
+// What a failed load or check says, the empty text for a success: for comparing and printing.
+inline QString problemOf(const Expected<PluginFile, PluginReader::LoadError>& read)
+{
+    return read ? QString() : read.error().message;
+}
+
+inline QString problemOf(const Expected<void>& checked)
+{
+    return checked ? QString() : checked.error();
+}
+
 inline bool writeFile(const QString& path, const QByteArray& contents)
 {
     QFile file(path);
@@ -94,10 +105,15 @@ public:
             problem = QStringLiteral("cannot write ") + path;
             return;
         }
-        const PluginReader::LoadResult read = PluginReader::loadPluginFile(plugin.file);
-        plugin = read.pluginFile;
-        problem = read.isLoaded() ? PluginReader::validatePluginFile(plugin) : read.message;
-        loaded = read.isLoaded() && problem.isEmpty();
+        const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(plugin.file);
+        if (!read) {
+            problem = read.error().message;
+            return;
+        }
+        plugin = *read;
+        const Expected<void> valid = PluginReader::validatePluginFile(plugin);
+        problem = valid ? QString() : valid.error();
+        loaded = valid.hasValue();
     }
 
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 #include "core/mapping/cdatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -177,6 +178,14 @@ QList<int> undecodableLines(const QByteArray& bytes, QTextCodec* codec)
     return lines;
 }
 
+Error cannotOpen(const QFile& file)
+{
+    Error error;
+    error.kind = Error::Kind::CannotOpen;
+    error.reason = file.errorString();
+    return error;
+}
+
 Error lineError(int line, const QString& reason)
 {
     Error error;
@@ -188,52 +197,65 @@ Error lineError(int line, const QString& reason)
 
 } // namespace
 
-ReadResult parse(const QByteArray& bytes)
+QString Error::message() const
 {
-    ReadResult result;
-    if (bytes.size() > kMaxFileBytes) {
-        result.error = tooLarge(bytes.size());
-        return result;
+    const QString file = QDir::toNativeSeparators(fileName);
+    switch (kind) {
+    case Kind::WrongLineCount:
+        return QCoreApplication::translate("PresetFile", "Preset file %1: line count of file incorrect: %2")
+            .arg(file)
+            .arg(lineCount);
+    case Kind::BadLine:
+        return QCoreApplication::translate("PresetFile", "Preset file %1: line %2: %3").arg(file).arg(line).arg(reason);
+    case Kind::CannotWrite:
+        return QCoreApplication::translate("PresetFile", "Preset file %1 not written: %2").arg(file, reason);
+    case Kind::CannotOpen:
+    case Kind::NotAFile:
+    case Kind::TooLarge:
+        break;
     }
+    return QCoreApplication::translate("PresetFile", "Preset file %1: %2").arg(file, reason);
+}
+
+Expected<Contents, Error> parse(const QByteArray& bytes)
+{
+    if (bytes.size() > kMaxFileBytes)
+        return unexpected(tooLarge(bytes.size()));
     QTextCodec* codec = QTextCodec::codecForLocale();
     const QStringList lines = splitLines(codec->toUnicode(bytes));
     if (lines.size() != kLineCount) {
         Error error;
         error.kind = Error::Kind::WrongLineCount;
         error.lineCount = lines.size();
-        result.error = error;
-        return result;
+        return unexpected(error);
     }
 
     // Collected apart and handed out only when every line is good, so that a damaged file cannot
     // leave a half-loaded mapping.
-    Entries entries;
+    Contents contents;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = splitFields(lines.at(i));
-        if (fields.size() < kFieldCount) {
-            result.error =
-                lineError(i + 1, QCoreApplication::translate("PresetFile", "fewer than %1 fields").arg(kFieldCount));
-            return result;
-        }
+        if (fields.size() < kFieldCount)
+            return unexpected(
+                lineError(i + 1, QCoreApplication::translate("PresetFile", "fewer than %1 fields").arg(kFieldCount)));
         const int index = readInt(fields.at(kIndexField));
         if (index < 0 || index >= kLineCount) {
-            result.error =
+            return unexpected(
                 lineError(i + 1, QCoreApplication::translate("PresetFile", "entry index %1 is not between 0 and %2")
                                      .arg(index)
-                                     .arg(kLineCount - 1));
-            return result;
+                                     .arg(kLineCount - 1)));
         }
-        entries[index] = Entry{readAction(fields, kPressedKeysField), fields.at(kPressedDescriptionField),
-                               readAction(fields, kReleasedKeysField), fields.at(kReleasedDescriptionField)};
+        contents.entries[index] = Entry{readAction(fields, kPressedKeysField), fields.at(kPressedDescriptionField),
+                                        readAction(fields, kReleasedKeysField), fields.at(kReleasedDescriptionField)};
     }
-    result.entries = entries;
-    result.undecodableLines = undecodableLines(bytes, codec);
-    return result;
+    contents.undecodableLines = undecodableLines(bytes, codec);
+    return contents;
 }
 
-ReadResult read(const QString& fileName)
+namespace {
+
+Expected<Contents, Error> readFile(const QString& fileName)
 {
-    ReadResult result;
     const QFileInfo info(fileName);
     QFile file(fileName);
     // Opening a pipe blocks until someone writes to it, and a device such as /dev/zero never ends:
@@ -243,38 +265,38 @@ ReadResult read(const QString& fileName)
         error.kind = Error::Kind::NotAFile;
         error.reason = info.isDir() ? QCoreApplication::translate("PresetFile", "This is a folder, not a file.")
                                     : QCoreApplication::translate("PresetFile", "This is not a regular file.");
-        result.error = error;
-    } else if (info.size() > kMaxFileBytes) {
-        result.error = tooLarge(info.size());
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        Error error;
-        error.kind = Error::Kind::CannotOpen;
-        error.reason = file.errorString();
-        result.error = error;
-    } else {
-        // What the file holds, in memory of its size rather than of the limit. One byte more
-        // than it held tells a file that grew since it was looked at: that one is read on, a
-        // step at a time, up to one byte beyond the limit.
-        const qint64 expected = std::min(file.size(), kMaxFileBytes);
-        QByteArray bytes = file.read(expected + 1);
-        while (bytes.size() > expected && bytes.size() <= kMaxFileBytes) {
-            const QByteArray more = file.read(std::min<qint64>(kReadStep, kMaxFileBytes + 1 - bytes.size()));
-            if (more.isEmpty())
-                break;
-            bytes += more;
-        }
-        if (file.error() != QFileDevice::NoError) {
-            Error error;
-            error.kind = Error::Kind::CannotOpen;
-            error.reason = file.errorString();
-            result.error = error;
-        } else {
-            result = parse(bytes);
-        }
+        return unexpected(error);
     }
-    if (result.error)
-        result.error->fileName = fileName;
-    return result;
+    if (info.size() > kMaxFileBytes)
+        return unexpected(tooLarge(info.size()));
+    if (!file.open(QIODevice::ReadOnly))
+        return unexpected(cannotOpen(file));
+    // What the file holds, in memory of its size rather than of the limit. One byte more than it
+    // held tells a file that grew since it was looked at: that one is read on, a step at a time,
+    // up to one byte beyond the limit.
+    const qint64 expected = std::min(file.size(), kMaxFileBytes);
+    QByteArray bytes = file.read(expected + 1);
+    while (bytes.size() > expected && bytes.size() <= kMaxFileBytes) {
+        const QByteArray more = file.read(std::min<qint64>(kReadStep, kMaxFileBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return unexpected(cannotOpen(file));
+    return parse(bytes);
+}
+
+} // namespace
+
+Expected<Contents, Error> read(const QString& fileName)
+{
+    Expected<Contents, Error> contents = readFile(fileName);
+    if (contents)
+        return contents;
+    Error error = contents.error();
+    error.fileName = fileName;
+    return unexpected(std::move(error));
 }
 
 void apply(const Entries& entries, CDatabase& database)
@@ -310,30 +332,33 @@ QList<int> changedBySaving(const CDatabase& database)
 QList<int> changedBySaving(const CDatabase& database, const QByteArray& bytes)
 {
     QList<int> changed;
-    const ReadResult back = parse(bytes);
+    // What toBytes() writes always parses; were it ever refused, every entry would read back changed.
+    const Expected<Contents, Error> back = parse(bytes);
+    const Entries none;
+    const Entries& entries = back ? back->entries : none;
     for (int i = 0; i < kLineCount; ++i) {
         const Entry inDatabase{database.pressedAction(i), database.pressedDescription(i), database.releasedAction(i),
                                database.releasedDescription(i)};
-        if (back.entries[i] != inDatabase)
+        if (entries[i] != inDatabase)
             changed << i;
     }
     return changed;
 }
 
-std::optional<Error> write(const QByteArray& bytes, const QString& fileName)
+Expected<void, Error> write(const QByteArray& bytes, const QString& fileName)
 {
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return std::nullopt;
+        return {};
 
     Error error;
     error.kind = Error::Kind::CannotWrite;
     error.fileName = fileName;
     error.reason = file.errorString();
-    return error;
+    return unexpected(error);
 }
 
-std::optional<Error> write(const CDatabase& database, const QString& fileName)
+Expected<void, Error> write(const CDatabase& database, const QString& fileName)
 {
     return write(toBytes(database), fileName);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
 #include "core/mapping/controlsources.h"
 #include "core/mapping/mappingentry.h"
 
@@ -91,24 +92,26 @@ struct Error
     // BadLine: what is wrong with the line; NotAFile, TooLarge: what the file is; CannotOpen,
     // CannotWrite: the system's words.
     QString reason;
+
+    // Why the file could not be read or written, in one line that names the file: for the status
+    // line and the tray. A box may word it at more length from the fields above.
+    QString message() const;
 };
 
-// The entries of a good preset, or why there are none: a preset is taken whole or not at all.
-struct ReadResult
+// What a good preset file holds. A preset is taken whole or not at all: a read gives this or the
+// Error that says why there is nothing.
+struct Contents
 {
     Entries entries;
-    std::optional<Error> error;
     // Lines (counted from 1) holding bytes that are not valid text in the local encoding. They are
     // read as U+FFFD, which a save then writes: the file's bytes would not come back.
     QList<int> undecodableLines;
-
-    bool ok() const { return !error.has_value(); }
 };
 
-ReadResult parse(const QByteArray& bytes);
+Expected<Contents, Error> parse(const QByteArray& bytes);
 // Reads nothing but a regular file of at most kMaxFileBytes: a pipe or a device could block the
 // program or never end.
-ReadResult read(const QString& fileName);
+Expected<Contents, Error> read(const QString& fileName);
 // Stores every entry that `entries` holds into `database`. Like the database's writers it emits
 // nothing; the caller decides what the change means for the modified flag.
 void apply(const Entries& entries, CDatabase& database);
@@ -123,8 +126,8 @@ QList<int> changedBySaving(const CDatabase& database);
 QList<int> changedBySaving(const CDatabase& database, const QByteArray& bytes);
 // Writes `bytes` to `fileName`. A file of that name is replaced only by a completely written new
 // one; after a failure it is as it was.
-std::optional<Error> write(const QByteArray& bytes, const QString& fileName);
+Expected<void, Error> write(const QByteArray& bytes, const QString& fileName);
 // Writes toBytes(database) to `fileName`, as above.
-std::optional<Error> write(const CDatabase& database, const QString& fileName);
+Expected<void, Error> write(const CDatabase& database, const QString& fileName);
 
 } // namespace PresetFile

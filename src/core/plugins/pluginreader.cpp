@@ -35,38 +35,37 @@ QString parseError(int line, int column, const QString& message)
 }
 
 // What the user reads about a file that the loader refused.
-QString refusalMessage(const XmlLoader::Result& loaded)
+QString refusalMessage(const XmlLoader::Error& loaded)
 {
-    using XmlLoader::Error;
+    using Kind = XmlLoader::Error::Kind;
     QString reason;
-    switch (loaded.error) {
-    case Error::None:
-    case Error::Unreadable:
+    switch (loaded.kind) {
+    case Kind::Unreadable:
         return QString();
-    case Error::TooLarge:
+    case Kind::TooLarge:
         return QCoreApplication::translate("PluginReader",
                                            "Error: File too large: %1 bytes; a plugin file holds at most %2 bytes.")
             .arg(loaded.fileBytes)
             .arg(kMaxFileBytes);
-    case Error::NotWellFormed:
+    case Kind::NotWellFormed:
         reason = loaded.detail;
         break;
-    case Error::Declarations:
+    case Kind::Declarations:
         // A plugin has no use for either.
         reason =
             QCoreApplication::translate("PluginReader", "A plugin file may not declare entities or attribute lists.");
         break;
-    case Error::TooDeep:
+    case Kind::TooDeep:
         reason = QCoreApplication::translate("PluginReader", "Elements nest more than %1 deep.").arg(kMaxDepth);
         break;
-    case Error::TooManyNodes:
+    case Kind::TooManyNodes:
         reason = QCoreApplication::translate("PluginReader", "The document holds more than %1 nodes.").arg(kMaxNodes);
         break;
-    case Error::TooCostly:
+    case Kind::TooCostly:
         reason =
             QCoreApplication::translate("PluginReader", "The document holds too many nodes for a file of its size.");
         break;
-    case Error::TooManyAttributes:
+    case Kind::TooManyAttributes:
         reason =
             QCoreApplication::translate("PluginReader", "An element has more than %1 attributes.").arg(kMaxAttributes);
         break;
@@ -74,20 +73,13 @@ QString refusalMessage(const XmlLoader::Result& loaded)
     return parseError(loaded.line, loaded.column, reason);
 }
 
-LoadResult resultOf(const XmlLoader::Result& loaded, const QFileInfo& file)
+Expected<PluginFile, LoadError> resultOf(const Expected<QDomDocument, XmlLoader::Error>& loaded, const QFileInfo& file)
 {
-    LoadResult result;
-    result.pluginFile.file = file;
-    if (loaded.isLoaded()) {
-        result.status = LoadResult::Status::Loaded;
-        result.pluginFile.document = loaded.document;
-    } else if (loaded.error == XmlLoader::Error::Unreadable) {
-        result.status = LoadResult::Status::Unreadable;
-    } else {
-        result.status = LoadResult::Status::Unparsable;
-        result.message = refusalMessage(loaded);
-    }
-    return result;
+    if (loaded)
+        return PluginFile{file, *loaded};
+    if (loaded.error().kind == XmlLoader::Error::Kind::Unreadable)
+        return unexpected(LoadError{LoadError::Kind::Unreadable, QString()});
+    return unexpected(LoadError{LoadError::Kind::Unparsable, refusalMessage(loaded.error())});
 }
 
 QDomElement rootOf(const PluginFile& pluginFile)
@@ -161,17 +153,16 @@ int keyOf(const QDomElement& keystroke, const QString& tag)
     return keystroke.elementsByTagName(tag).at(0).firstChild().nodeValue().toInt(nullptr, 10);
 }
 
-// The text of a function's rule failure, or the empty text when the function is well formed. The
-// loader leaves out text nodes of white space only and keeps comments and processing
-// instructions, which is what lets indentation pass the child position rules of a function and a
-// comment in those places fail them.
-QString functionError(const QDomNode& function)
+// Whether a function is well formed; fails with the text of its rule failure. The loader leaves out text nodes of white
+// space only and keeps comments and processing instructions, which is what lets indentation pass the child position
+// rules of a function and a comment in those places fail them.
+Expected<void> checkFunction(const QDomNode& function)
 {
     const QString context = QCoreApplication::translate("PluginReader", "In function: %1")
                                 .arg(function.firstChild().firstChild().nodeValue());
     const auto wrongTag = [&context](const QDomNode& node, const char* expected) {
-        return context + QCoreApplication::translate("PluginReader", "\ntag <%1> should be <%2>")
-                             .arg(tagOf(node), QLatin1String(expected));
+        return unexpected(context + QCoreApplication::translate("PluginReader", "\ntag <%1> should be <%2>")
+                                        .arg(tagOf(node), QLatin1String(expected)));
     };
 
     const QDomNode description = function.firstChild();
@@ -182,37 +173,37 @@ QString functionError(const QDomNode& function)
         return wrongTag(keystroke, "keystroke");
     const QDomNodeList keys = keystroke.childNodes();
     if (keys.count() != 3)
-        return context + QCoreApplication::translate("PluginReader", "\n #keys unequals 3 in  <keystroke>");
+        return unexpected(context + QCoreApplication::translate("PluginReader", "\n #keys unequals 3 in  <keystroke>"));
     if (tagOf(keys.at(0)) != QLatin1String("key1"))
         return wrongTag(keys.at(0), "key1");
     if (tagOf(keys.at(1)) != QLatin1String("key2"))
         return wrongTag(keys.at(1), "key2");
     if (tagOf(keys.at(2)) != QLatin1String("key3"))
         return wrongTag(keys.at(2), "key3");
-    return QString();
+    return {};
 }
 
 } // namespace
 
-LoadResult loadPluginFile(const QFileInfo& file)
+Expected<PluginFile, LoadError> loadPluginFile(const QFileInfo& file)
 {
     const QString path = file.absoluteFilePath();
-    const XmlLoader::Result loaded = XmlLoader::loadFile(path, kLimits);
-    if (loaded.error == XmlLoader::Error::Unreadable)
-        qDebug().noquote() << "Cannot open plugin file" << path << ":" << loaded.detail;
+    const Expected<QDomDocument, XmlLoader::Error> loaded = XmlLoader::loadFile(path, kLimits);
+    if (!loaded && loaded.error().kind == XmlLoader::Error::Kind::Unreadable)
+        qDebug().noquote() << "Cannot open plugin file" << path << ":" << loaded.error().detail;
     return resultOf(loaded, file);
 }
 
-LoadResult parsePluginData(const QByteArray& data, const QFileInfo& file)
+Expected<PluginFile, LoadError> parsePluginData(const QByteArray& data, const QFileInfo& file)
 {
     return resultOf(XmlLoader::parse(data, kLimits), file);
 }
 
-QString validatePluginFile(const PluginFile& pluginFile)
+Expected<void> validatePluginFile(const PluginFile& pluginFile)
 {
     const QDomElement root = rootOf(pluginFile);
     if (root.tagName() != kRootTag)
-        return QCoreApplication::translate("PluginReader", "root element is not <novaltplugin>");
+        return unexpected(QCoreApplication::translate("PluginReader", "root element is not <novaltplugin>"));
 
     // One walk counts the elements of every name the rules ask about, and keeps the first of each.
     const QStringList fields{QStringLiteral("name"), QStringLiteral("vendor"), QStringLiteral("version"),
@@ -234,22 +225,22 @@ QString validatePluginFile(const PluginFile& pluginFile)
     });
     for (int field = 0; field < fields.size(); ++field) {
         if (counts[field] != 1 || !firsts[field].firstChild().isText())
-            return QCoreApplication::translate("PluginReader", "None or duplicate <%1> elements found")
-                .arg(fields.at(field));
+            return unexpected(QCoreApplication::translate("PluginReader", "None or duplicate <%1> elements found")
+                                  .arg(fields.at(field)));
     }
 
     const int specified = firsts.at(functionCountField).firstChild().nodeValue().toInt(nullptr, 10);
     if (found == 0 || found != specified) {
-        return QCoreApplication::translate("PluginReader", "%1 functions found, while %2 specified in <nfunctions> tag")
-            .arg(QString::number(found), QString::number(specified));
+        return unexpected(
+            QCoreApplication::translate("PluginReader", "%1 functions found, while %2 specified in <nfunctions> tag")
+                .arg(QString::number(found), QString::number(specified)));
     }
 
     for (QDomNode function = firstWalkedFunction(pluginFile); !function.isNull(); function = function.nextSibling()) {
-        const QString error = functionError(function);
-        if (!error.isEmpty())
-            return error;
+        if (Expected<void> checked = checkFunction(function); !checked)
+            return checked;
     }
-    return QString();
+    return {};
 }
 
 QString pluginName(const PluginFile& pluginFile)

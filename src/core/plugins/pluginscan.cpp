@@ -104,18 +104,16 @@ ScanResult scanPluginDirectories(const QStringList& directories)
 
     ScanResult result;
     for (const QFileInfo& entry : qAsConst(entries)) {
-        const LoadResult loaded = loadPluginFile(entry);
-        if (loaded.status == LoadResult::Status::Unparsable) {
-            result.problems.append({entry, loaded.message});
+        const Expected<PluginFile, LoadError> loaded = loadPluginFile(entry);
+        if (!loaded) {
+            if (loaded.error().kind == LoadError::Kind::Unparsable)
+                result.problems.append({entry, loaded.error().message});
             continue;
         }
-        if (!loaded.isLoaded())
-            continue;
-        const QString problem = validatePluginFile(loaded.pluginFile);
-        if (problem.isEmpty())
-            result.pluginFiles.append(loaded.pluginFile);
+        if (const Expected<void> valid = validatePluginFile(*loaded); valid)
+            result.pluginFiles.append(*loaded);
         else
-            result.problems.append({entry, problem});
+            result.problems.append({entry, valid.error()});
     }
     return result;
 }

@@ -21,6 +21,8 @@ struct Problem
     QString message;
 };
 
+// What a scan found. Files it left out are no failure of the scan: it gives what it found and the
+// problems of the others, for the caller to tell.
 struct ScanResult
 {
     QList<PluginFile> pluginFiles; // the valid files, in scan order

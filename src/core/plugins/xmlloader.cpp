@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace XmlLoader {
@@ -32,22 +33,22 @@ constexpr qint64 kOtherNodeCost = 208;      // comment, processing instruction, 
 // How much more is read at a time of a file that grew while it was being read.
 constexpr qint64 kReadStep = 64 * 1024;
 
-Result refused(Error error, int line, int column, const QString& detail = QString())
+Error refused(Error::Kind kind, int line, int column, const QString& detail = QString())
 {
-    Result result;
-    result.error = error;
-    result.line = line;
-    result.column = column;
-    result.detail = detail;
-    return result;
+    Error error;
+    error.kind = kind;
+    error.line = line;
+    error.column = column;
+    error.detail = detail;
+    return error;
 }
 
-Result tooLarge(qint64 size)
+Error tooLarge(qint64 size)
 {
-    Result result;
-    result.error = Error::TooLarge;
-    result.fileBytes = size;
-    return result;
+    Error error;
+    error.kind = Error::Kind::TooLarge;
+    error.fileBytes = size;
+    return error;
 }
 
 // The document's text. The encoding is decided here once, from a byte order mark or else from the
@@ -128,7 +129,7 @@ QPair<int, int> lineAndColumn(const QString& text, int position)
 }
 
 // Reads the document once as a stream, without building anything, and gives the error that refuses
-// it; Error::None when it may be parsed into a document. The document type is judged as the parser
+// it; nothing when it may be parsed into a document. The document type is judged as the parser
 // read it: declared entities (which could expand a small file into gigabytes) and attribute lists
 // (whose defaults the parser copies into every element of that name) are refused when the DTD
 // ends, before any of them is used. Entities are not expanded even here: a reference to a declared
@@ -136,7 +137,7 @@ QPair<int, int> lineAndColumn(const QString& text, int position)
 // bound, before the tree is built, so neither the node count nor the estimated cost can grow far
 // past its bound; a file of the largest size admitted that is refused this way costs little more
 // than its text.
-Result streamProblem(const QString& text, qint64 fileBytes, const Limits& limits)
+std::optional<Error> streamProblem(const QString& text, qint64 fileBytes, const Limits& limits)
 {
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
@@ -145,8 +146,8 @@ Result streamProblem(const QString& text, qint64 fileBytes, const Limits& limits
     int nodes = 0;
     qint64 cost = 0;
     int depth = 0;
-    Error problem = Error::None;
-    while (problem == Error::None && !reader.atEnd()) {
+    std::optional<Error::Kind> problem;
+    while (!problem && !reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartDocument:
             // The XML declaration stays in the document as a processing instruction; it counts
@@ -156,12 +157,12 @@ Result streamProblem(const QString& text, qint64 fileBytes, const Limits& limits
             break;
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ATTLIST")))
-                problem = Error::Declarations;
+                problem = Error::Kind::Declarations;
             cost += kOtherNodeCost;
             break;
         case QXmlStreamReader::StartElement: {
             if (++depth > limits.maxDepth)
-                problem = Error::TooDeep;
+                problem = Error::Kind::TooDeep;
             const int attributes = reader.attributes().size();
             nodes += 1 + attributes;
             cost += kElementCost + attributes * kAttributeCost + (attributes > 0 ? kAttributeTableCost : 0);
@@ -185,17 +186,17 @@ Result streamProblem(const QString& text, qint64 fileBytes, const Limits& limits
         default:
             break;
         }
-        if (problem == Error::None && nodes > limits.maxNodes)
-            problem = Error::TooManyNodes;
-        if (problem == Error::None && cost > budget)
-            problem = Error::TooCostly;
-        if (problem != Error::None)
-            return refused(problem, int(reader.lineNumber()), int(reader.columnNumber()));
+        if (!problem && nodes > limits.maxNodes)
+            problem = Error::Kind::TooManyNodes;
+        if (!problem && cost > budget)
+            problem = Error::Kind::TooCostly;
+        if (problem)
+            return refused(*problem, int(reader.lineNumber()), int(reader.columnNumber()));
     }
     if (reader.hasError())
-        return refused(Error::NotWellFormed, int(reader.lineNumber()), int(reader.columnNumber()),
+        return refused(Error::Kind::NotWellFormed, int(reader.lineNumber()), int(reader.columnNumber()),
                        reader.errorString());
-    return Result();
+    return std::nullopt;
 }
 
 // A string that holds just its characters.
@@ -232,19 +233,19 @@ void compactValues(const QDomDocument& document)
 
 } // namespace
 
-Result loadFile(const QString& path, const Limits& limits)
+Expected<QDomDocument, Error> loadFile(const QString& path, const Limits& limits)
 {
     // Read as the bytes that they are: the parser ends lines as XML does, and text mode would take
     // every carriage return byte out, also those inside the characters of a UTF-16 file.
     QFile device(path);
     if (!device.open(QIODevice::ReadOnly)) {
-        Result result;
-        result.error = Error::Unreadable;
-        result.detail = device.errorString();
-        return result;
+        Error error;
+        error.kind = Error::Kind::Unreadable;
+        error.detail = device.errorString();
+        return unexpected(error);
     }
     if (device.size() > limits.maxFileBytes)
-        return tooLarge(device.size());
+        return unexpected(tooLarge(device.size()));
     // What the file holds, in memory of its size rather than of the limit. One byte more than it
     // held tells a file that grew since it was opened: that one is read on, a step at a time, up
     // to one byte beyond the limit, which refuses it.
@@ -260,25 +261,25 @@ Result loadFile(const QString& path, const Limits& limits)
     return parse(std::move(data), limits);
 }
 
-Result parse(QByteArray data, const Limits& limits)
+Expected<QDomDocument, Error> parse(QByteArray data, const Limits& limits)
 {
     const qint64 fileBytes = data.size();
     if (fileBytes > limits.maxFileBytes)
-        return tooLarge(fileBytes);
+        return unexpected(tooLarge(fileBytes));
 
     const QString text = decodeDocument(data);
     data = QByteArray();
+    const auto refusal = [fileBytes](Error error) {
+        error.fileBytes = fileBytes;
+        return unexpected(std::move(error));
+    };
     const int crowded = crowdedStartTag(text, limits.maxAttributes);
     if (crowded >= 0) {
         const QPair<int, int> at = lineAndColumn(text, crowded);
-        Result result = refused(Error::TooManyAttributes, at.first, at.second);
-        result.fileBytes = fileBytes;
-        return result;
+        return refusal(refused(Error::Kind::TooManyAttributes, at.first, at.second));
     }
-    Result result = streamProblem(text, fileBytes, limits);
-    result.fileBytes = fileBytes;
-    if (!result.isLoaded())
-        return result;
+    if (std::optional<Error> problem = streamProblem(text, fileBytes, limits))
+        return refusal(std::move(*problem));
 
     // The stream reader resolves no external entity and fetches no DTD: the parse reads nothing but
     // this text. It also leaves out text nodes of white space only while it keeps comments and
@@ -289,13 +290,11 @@ Result parse(QByteArray data, const Limits& limits)
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     reader.setEntityExpansionLimit(0);
-    if (!result.document.setContent(&reader, false, &errorMessage, &errorLine, &errorColumn)) {
-        result = refused(Error::NotWellFormed, errorLine, errorColumn, errorMessage);
-        result.fileBytes = fileBytes;
-        return result;
-    }
-    compactValues(result.document);
-    return result;
+    QDomDocument document;
+    if (!document.setContent(&reader, false, &errorMessage, &errorLine, &errorColumn))
+        return refusal(refused(Error::Kind::NotWellFormed, errorLine, errorColumn, errorMessage));
+    compactValues(document);
+    return document;
 }
 
 } // namespace XmlLoader

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
@@ -26,39 +28,37 @@ struct Limits
     qint64 maxCostPerFileByte;
 };
 
-enum class Error
+// Why a document was not loaded.
+struct Error
 {
-    None,
-    Unreadable,        // the file could not be opened; `detail` is the system's reason
-    TooLarge,          // more than maxFileBytes; `fileBytes` is the size found
-    NotWellFormed,     // the parser's error; `detail` is its message
-    Declarations,      // the document type declares entities or attribute lists
-    TooDeep,           // elements nest more than maxDepth deep
-    TooManyNodes,      // more than maxNodes
-    TooCostly,         // more nodes than the file's size allows for
-    TooManyAttributes, // an element has more than maxAttributes
-};
+    enum class Kind
+    {
+        Unreadable,        // the file could not be opened; `detail` is the system's reason
+        TooLarge,          // more than maxFileBytes; `fileBytes` is the size found
+        NotWellFormed,     // the parser's error; `detail` is its message
+        Declarations,      // the document type declares entities or attribute lists
+        TooDeep,           // elements nest more than maxDepth deep
+        TooManyNodes,      // more than maxNodes
+        TooCostly,         // more nodes than the file's size allows for
+        TooManyAttributes, // an element has more than maxAttributes
+    };
 
-struct Result
-{
-    Error error = Error::None;
-    QDomDocument document; // the whole parsed file when `error` is None, else empty
-    qint64 fileBytes = 0;  // the size of what was read, or of the file that was too large
-    // Where the document was refused, for every error but Unreadable and TooLarge: the line from 1,
+    Kind kind = Kind::Unreadable;
+    qint64 fileBytes = 0; // the size of what was read, or of the file that was too large
+    // Where the document was refused, for every kind but Unreadable and TooLarge: the line from 1,
     // the column as the parser gives it.
     int line = 0;
     int column = 0;
     QString detail;
-
-    bool isLoaded() const { return error == Error::None; }
 };
 
 // Reads the file at `path` as bytes and parses them as parse() does. A file that grows while it is
 // read is read no further than one byte beyond maxFileBytes, which refuses it.
-Result loadFile(const QString& path, const Limits& limits);
-// Parses a document without namespace processing. The bytes are let go of once they are decoded.
-// The document is refused, before it is built, when it declares entities or attribute lists, or
-// when it breaks one of `limits`: then nothing of it grows beyond the size of the text itself.
-Result parse(QByteArray data, const Limits& limits);
+Expected<QDomDocument, Error> loadFile(const QString& path, const Limits& limits);
+// Parses a document without namespace processing; the whole parsed file, or why not. The bytes are
+// let go of once they are decoded. The document is refused, before it is built, when it declares
+// entities or attribute lists, or when it breaks one of `limits`: then nothing of it grows beyond
+// the size of the text itself.
+Expected<QDomDocument, Error> parse(QByteArray data, const Limits& limits);
 
 } // namespace XmlLoader

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session/applicationsettings.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
 
 namespace {
@@ -45,7 +47,7 @@ ApplicationSettings ApplicationSettings::read()
     return settings;
 }
 
-QString ApplicationSettings::write() const
+Expected<void> ApplicationSettings::write() const
 {
     QSettings store;
     store.setValue(QString::fromLatin1(kKeyLoadPresetAtStartup), loadPresetAtStartup);
@@ -73,5 +75,8 @@ QString ApplicationSettings::write() const
     else
         store.remove(QString::fromLatin1(kKeyWhenFocusUnknown));
     store.sync();
-    return store.status() == QSettings::NoError ? QString() : store.fileName();
+    if (store.status() == QSettings::NoError)
+        return {};
+    return unexpected(QCoreApplication::translate("ApplicationSettings", "Settings not saved: %1 cannot be written.")
+                          .arg(QDir::toNativeSeparators(store.fileName())));
 }

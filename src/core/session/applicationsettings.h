@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
 #include "core/focus/focussettings.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ struct ApplicationSettings
 
     // The stored settings; a key that is not stored has its default above.
     static ApplicationSettings read();
-    // Stores them and makes sure they reached the store's file. Empty on success, else the
+    // Stores them and makes sure they reached the store's file; fails with a text that names the
     // file that could not be written.
-    QString write() const;
+    Expected<void> write() const;
 };

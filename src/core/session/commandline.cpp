@@ -75,17 +75,9 @@ QtOption qtOption(const QString& argument)
     return QtOption::None;
 }
 
-Request failure(const QString& error)
-{
-    Request request;
-    request.action = Request::Action::Fail;
-    request.error = error;
-    return request;
-}
-
 } // namespace
 
-Request parse(const QStringList& arguments, const QString& workingDirectory)
+Expected<Request> parse(const QStringList& arguments, const QString& workingDirectory)
 {
     const QStringList given(arguments.mid(1));
     const int endOfOptions = given.indexOf(QStringLiteral("--"));
@@ -119,12 +111,12 @@ Request parse(const QStringList& arguments, const QString& workingDirectory)
             }
             // A lone "-" is a file name, as in most programs that take files.
             if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
-                return failure(QStringLiteral("unknown option '%1'").arg(argument));
+                return unexpected(QStringLiteral("unknown option '%1'").arg(argument));
         }
         files.append(argument);
     }
     if (files.size() > 1)
-        return failure(QStringLiteral("one preset file at a time, not %1").arg(files.size()));
+        return unexpected(QStringLiteral("one preset file at a time, not %1").arg(files.size()));
 
     Request request;
     if (!files.isEmpty())

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,22 +20,21 @@ struct Request
         Run,         // run, or hand over to the running program: show the window, open `presetFile`
         ShowHelp,    // print helpText() and end
         ShowVersion, // print versionText() and end
-        Fail         // the arguments make no sense: print `error` and the usage line, end with status 2
     };
 
     Action action = Action::Run;
     // The preset to open, as an absolute path; empty for a plain start.
     QString presetFile;
-    QString error;
 };
 
-// `arguments` as the program got them, its own name first. Paths are made absolute against
+// `arguments` as the program got them, its own name first; fails, saying why, when they make no
+// sense (the caller prints that and the usage line, and ends with status 2). Paths are made absolute against
 // `workingDirectory`, because the running program that may open them has a working directory of
 // its own; a name is always a file's, even one that begins with ':'. --help and --version win over
 // everything else. Qt's own options (-platform, -display, -session, ...) are passed over with
 // their values, so that the raw arguments can be judged whole, unknown options included, before
 // Qt has taken its own out and contacted a display.
-Request parse(const QStringList& arguments, const QString& workingDirectory);
+Expected<Request> parse(const QStringList& arguments, const QString& workingDirectory);
 
 QString helpText(const QString& programName);
 QString versionText();

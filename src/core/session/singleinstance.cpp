@@ -38,26 +38,22 @@ QString SingleInstance::defaultDirectory()
     return sessionChannelFolder();
 }
 
-SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int timeoutMs)
+Expected<SingleInstance::Started> SingleInstance::start(const QByteArray& request, int timeoutMs)
 {
     QString why;
     switch (checkSessionChannelFolder(folder, &why)) {
     case FolderCheck::Private:
         break;
     case FolderCheck::Missing:
-        error = why;
-        return Outcome::Failed;
+        return unexpected(why);
     case FolderCheck::NotPrivate:
         // Another account could have put a socket or a lock there, or could read what is sent.
-        error = why + QStringLiteral(": running without hand-over between starts");
-        return Outcome::RunsAlone;
+        return Started{Outcome::RunsAlone, why + QStringLiteral(": running without hand-over between starts")};
     }
 
     const QByteArray line = request.trimmed();
-    if (line.size() > kSessionChannelLineLimit) {
-        error = QStringLiteral("the request is too long to hand over (%1 bytes)").arg(line.size());
-        return Outcome::Failed;
-    }
+    if (line.size() > kSessionChannelLineLimit)
+        return unexpected(QStringLiteral("the request is too long to hand over (%1 bytes)").arg(line.size()));
     bool refusalTold = false;
     QElapsedTimer waited;
     waited.start();
@@ -65,7 +61,7 @@ SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int tim
         const int left = static_cast<int>(qMax<qint64>(0, timeoutMs - waited.elapsed()));
         switch (sendOnSessionChannel(socketPath, line, left, &why)) {
         case SendResult::Delivered:
-            return Outcome::HandedOver;
+            return Started{Outcome::HandedOver, QString()};
         case SendResult::Refused:
             if (!refusalTold)
                 qWarning().noquote() << why;
@@ -77,23 +73,20 @@ SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int tim
         if (lock.tryLock(0)) {
             // We hold the lock, so no program of ours listens: a socket file is one that a crashed
             // run left, or one that is not ours to talk to.
+            QString error;
             server = listenOnSessionChannel(socketPath, &error);
             if (server) {
                 connect(server.get(), &SessionChannelServer::lineReceived, this, &SingleInstance::requestReceived);
-                return Outcome::Primary;
+                return Started{Outcome::Primary, QString()};
             }
             lock.unlock();
-            return Outcome::Failed;
+            return unexpected(error);
         }
-        if (lock.error() != QLockFile::LockFailedError) {
-            error = QStringLiteral("cannot create the lock file %1").arg(QDir::toNativeSeparators(lockPath));
-            return Outcome::Failed;
-        }
+        if (lock.error() != QLockFile::LockFailedError)
+            return unexpected(QStringLiteral("cannot create the lock file %1").arg(QDir::toNativeSeparators(lockPath)));
         // Another program holds the lock: it is about to listen, or about to end and let go.
-        if (waited.hasExpired(timeoutMs)) {
-            error = QStringLiteral("another Keyweave is running but does not answer");
-            return Outcome::Failed;
-        }
+        if (waited.hasExpired(timeoutMs))
+            return unexpected("another Keyweave is running but does not answer");
         QThread::msleep(kRetryMs);
     }
 }

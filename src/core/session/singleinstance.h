@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
+
 #include <QByteArray>
 #include <QLockFile>
 #include <QObject>
@@ -26,8 +28,14 @@ public:
         Primary,    // this program runs; requests of later starts arrive through requestReceived
         HandedOver, // another Keyweave runs and has taken the request: end now
         RunsAlone,  // the folder is not the user's alone: this program runs without lock or channel,
-                    // so later starts cannot hand over to it; errorString() says why
-        Failed      // none of these: errorString() says why
+                    // so later starts cannot hand over to it
+    };
+    // What a start settled on. `warning` says why a program that RunsAlone does, for the user;
+    // it is empty otherwise.
+    struct Started
+    {
+        Outcome outcome = Outcome::Primary;
+        QString warning;
     };
 
     // `directory` holds the lock file and the socket. It must be the user's alone: a folder of the
@@ -36,10 +44,10 @@ public:
     explicit SingleInstance(const QString& directory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Becomes the primary or hands `request` over. Another program that holds the lock but does not
-    // answer (it is starting or ending) is waited for up to `timeoutMs`.
-    Outcome start(const QByteArray& request, int timeoutMs = 10000);
-    QString errorString() const { return error; }
+    // Becomes the primary or hands `request` over; fails, saying why, when it can do neither.
+    // Another program that holds the lock but does not answer (it is starting or ending) is waited
+    // for up to `timeoutMs`.
+    Expected<Started> start(const QByteArray& request, int timeoutMs = 10000);
 
     // The session's runtime folder ($XDG_RUNTIME_DIR on Linux); where there is none, a folder of
     // the user's own in the temporary folder, made private (mode 0700) when missing.
@@ -55,5 +63,4 @@ private:
     QString lockPath;
     QLockFile lock;
     std::unique_ptr<SessionChannelServer> server;
-    QString error;
 };

@@ -11,7 +11,7 @@
 
 namespace StartEnvironment {
 
-QString missingDisplay(const QStringList& arguments, const QProcessEnvironment& environment)
+Expected<void> checkDisplay(const QStringList& arguments, const QProcessEnvironment& environment)
 {
 #ifdef Q_OS_LINUX
     // Read as Qt reads its own options: the last -platform wins over QT_QPA_PLATFORM, and "--x"
@@ -33,20 +33,21 @@ QString missingDisplay(const QStringList& arguments, const QProcessEnvironment& 
     for (const QString& platform : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = platform.section(QLatin1Char(':'), 0, 0);
         if (name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland")))
-            return QString();
+            return {};
     }
     if (displayOption || !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
         !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
-        return QString();
+        return {};
     // Said before the application object exists, like the command line's messages: in English.
-    return QStringLiteral("no display to run on: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set.\n"
-                          "Start Keyweave in a desktop session, or name the display it should use, for example\n"
-                          "  DISPLAY=:0 keyweave\n"
-                          "From the source folder, ./run.sh starts Keyweave on a virtual display of its own.\n");
+    return unexpected(
+        QStringLiteral("no display to run on: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set.\n"
+                       "Start Keyweave in a desktop session, or name the display it should use, for example\n"
+                       "  DISPLAY=:0 keyweave\n"
+                       "From the source folder, ./run.sh starts Keyweave on a virtual display of its own.\n"));
 #else
     Q_UNUSED(arguments)
     Q_UNUSED(environment)
-    return QString();
+    return {};
 #endif
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -9,11 +11,11 @@
 // to show its tray icon and windows on, and a runtime folder for what Qt keeps per session.
 namespace StartEnvironment {
 
-// Why the program cannot start with `arguments` (as main() got them) in `environment`: the
-// platform Qt would use needs a display (X11 or Wayland, the default on Linux) and none is named,
-// neither by DISPLAY, WAYLAND_DISPLAY nor Qt's -display option. Empty when it can start, also
-// when -platform or QT_QPA_PLATFORM name a platform without a display (offscreen, minimal).
-QString missingDisplay(const QStringList& arguments, const QProcessEnvironment& environment);
+// Whether the program can start with `arguments` (as main() got them) in `environment`. Fails, saying
+// why, when the platform Qt would use needs a display (X11 or Wayland, the default on Linux) and
+// none is named, neither by DISPLAY, WAYLAND_DISPLAY nor Qt's -display option; succeeds also when
+// -platform or QT_QPA_PLATFORM name a platform without a display (offscreen, minimal).
+Expected<void> checkDisplay(const QStringList& arguments, const QProcessEnvironment& environment);
 
 // Where XDG_RUNTIME_DIR is not an absolute path, points it at the program's own runtime folder
 // (the one the session channel uses: see sessionChannelFolder()) when that folder is the user's

@@ -32,7 +32,7 @@ void TestFocusSettings::roundTrip()
                                         {QStringLiteral("mail"), QStringLiteral("/p/mail.kwp")}};
     written.focus.typeOnlyInto = QStringList{QStringLiteral("player"), QStringLiteral("studio")};
     written.focus.whenFocusUnknown = UnknownFocusPolicy::Hold;
-    QCOMPARE(written.write(), QString());
+    QVERIFY(written.write());
 
     const QSettings store;
     QCOMPARE(store.value(QStringLiteral("ApplicationPresets/size")).toInt(), 3);
@@ -46,7 +46,7 @@ void TestFocusSettings::roundTrip()
 
     // A shorter list leaves no entry of the longer one behind.
     written.focus.applicationPresets.removeLast();
-    QCOMPARE(written.write(), QString());
+    QVERIFY(written.write());
     QCOMPARE(ApplicationSettings::read().focus, written.focus);
     QVERIFY(!QSettings().contains(QStringLiteral("ApplicationPresets/3/Application")));
 }
@@ -57,10 +57,10 @@ void TestFocusSettings::defaultsWriteNothing()
     withFocus.focus.applicationPresets = {{QStringLiteral("player"), QStringLiteral("/p/player.kwp")}};
     withFocus.focus.typeOnlyInto = QStringList{QStringLiteral("player")};
     withFocus.focus.whenFocusUnknown = UnknownFocusPolicy::Hold;
-    QCOMPARE(withFocus.write(), QString());
+    QVERIFY(withFocus.write());
 
     // Back to the defaults: the file holds the keys it held before these settings existed.
-    QCOMPARE(ApplicationSettings{}.write(), QString());
+    QVERIFY(ApplicationSettings{}.write());
     QCOMPARE(QSettings().allKeys(), (QStringList{QStringLiteral("AutoConnect"), QStringLiteral("LoadPresetAtStartup"),
                                                  QStringLiteral("PresetDir"), QStringLiteral("StartupPreset")}));
     QCOMPARE(ApplicationSettings::read().focus, FocusSettings{});

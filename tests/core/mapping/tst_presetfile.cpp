@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #endif
 #include <memory>
-#include <optional>
 
+using PresetFile::Contents;
 using PresetFile::Error;
 
 using namespace PresetBytes;
@@ -31,11 +31,6 @@ const QByteArray kLineEnd = "\n";
 QByteArray lineOf(const QByteArray& bytes, int line)
 {
     return bytes.split('\n').at(line).trimmed();
-}
-
-bool hasNoEntries(const PresetFile::Entries& entries)
-{
-    return std::none_of(entries.begin(), entries.end(), [](const auto& entry) { return entry.has_value(); });
 }
 
 } // namespace
@@ -87,10 +82,10 @@ void TestPresetFile::init()
 
 bool TestPresetFile::load(const QByteArray& bytes, CDatabase& db)
 {
-    const PresetFile::ReadResult result = PresetFile::parse(bytes);
-    if (!result.ok())
+    const Expected<Contents, Error> result = PresetFile::parse(bytes);
+    if (!result)
         return false;
-    PresetFile::apply(result.entries, db);
+    PresetFile::apply(result->entries, db);
     return true;
 }
 
@@ -98,7 +93,7 @@ void TestPresetFile::freshDatabaseIsWrittenAsEmptyLines()
 {
     const CDatabase db;
     const QString file = path(QStringLiteral("fresh.kwp"));
-    QVERIFY(!PresetFile::write(db, file));
+    QVERIFY(PresetFile::write(db, file));
 
     const QByteArray bytes = readBytes(file);
     QCOMPARE(bytes, PresetFile::toBytes(db));
@@ -269,13 +264,13 @@ void TestPresetFile::undecodableBytesAreNamedByLine()
     lines[26] = "26,1,0,0,0,,0,0,0,0,Caf\xc3";
     QByteArray bytes = joinLines(lines);
     bytes.chop(1);
-    const PresetFile::ReadResult result = PresetFile::parse(bytes);
+    const Expected<Contents, Error> result = PresetFile::parse(bytes);
 
-    QVERIFY(result.ok());
-    QCOMPARE(result.undecodableLines, (QList<int>{3, 21, 27}));
-    QCOMPARE(result.entries[2]->pressedDescription, QStringLiteral("Caf\uFFFD"));
-    QCOMPARE(result.entries[26]->releasedDescription, QStringLiteral("Caf\uFFFD"));
-    QVERIFY(PresetFile::parse(joinLines(numberedLines())).undecodableLines.isEmpty());
+    QVERIFY(result);
+    QCOMPARE(result->undecodableLines, (QList<int>{3, 21, 27}));
+    QCOMPARE(result->entries[2]->pressedDescription, QStringLiteral("Caf\uFFFD"));
+    QCOMPARE(result->entries[26]->releasedDescription, QStringLiteral("Caf\uFFFD"));
+    QVERIFY(PresetFile::parse(joinLines(numberedLines()))->undecodableLines.isEmpty());
 }
 
 void TestPresetFile::wholeMappingRoundTripThroughFile()
@@ -284,12 +279,12 @@ void TestPresetFile::wholeMappingRoundTripThroughFile()
     fillDistinct(db);
     db.setPressedKey2(200, 13); // out of the key table: kept as stored
     const QString file = path(QStringLiteral("all.kwp"));
-    QVERIFY(!PresetFile::write(db, file));
+    QVERIFY(PresetFile::write(db, file));
 
-    const PresetFile::ReadResult read = PresetFile::read(file);
-    QVERIFY(read.ok());
+    const Expected<Contents, Error> read = PresetFile::read(file);
+    QVERIFY(read);
     CDatabase loaded;
-    PresetFile::apply(read.entries, loaded);
+    PresetFile::apply(read->entries, loaded);
     QCOMPARE(snapshot(loaded), snapshot(db));
     QCOMPARE(loaded.pressedKey2(13), 200);
 }
@@ -311,11 +306,10 @@ void TestPresetFile::wrongLineCountIsRejected()
     QFETCH(QByteArray, contents);
     QFETCH(int, count);
 
-    const PresetFile::ReadResult result = PresetFile::parse(contents);
-    QVERIFY(!result.ok());
-    QCOMPARE(result.error->kind, Error::Kind::WrongLineCount);
-    QCOMPARE(result.error->lineCount, count);
-    QVERIFY(hasNoEntries(result.entries));
+    const Expected<Contents, Error> result = PresetFile::parse(contents);
+    QVERIFY(!result);
+    QCOMPARE(result.error().kind, Error::Kind::WrongLineCount);
+    QCOMPARE(result.error().lineCount, count);
 }
 
 void TestPresetFile::badLineRejectsWholeFile_data()
@@ -342,13 +336,14 @@ void TestPresetFile::badLineRejectsWholeFile()
     const QString file = path(QStringLiteral("bad.kwp"));
     QVERIFY(writeBytes(file, joinLines(lines)));
 
-    const PresetFile::ReadResult result = PresetFile::read(file);
-    QVERIFY(!result.ok());
-    QCOMPARE(result.error->kind, Error::Kind::BadLine);
-    QCOMPARE(result.error->fileName, file);
-    QCOMPARE(result.error->line, 3);
-    QCOMPARE(result.error->reason, reason);
-    QVERIFY(hasNoEntries(result.entries));
+    const Expected<Contents, Error> result = PresetFile::read(file);
+    QVERIFY(!result);
+    QCOMPARE(result.error().kind, Error::Kind::BadLine);
+    QCOMPARE(result.error().fileName, file);
+    QCOMPARE(result.error().line, 3);
+    QCOMPARE(result.error().reason, reason);
+    QCOMPARE(result.error().message(),
+             QStringLiteral("Preset file %1: line 3: %2").arg(QDir::toNativeSeparators(file), reason));
 }
 
 void TestPresetFile::linesInAnyOrderWithCrLf()
@@ -403,11 +398,13 @@ void TestPresetFile::lenientFieldReading()
 void TestPresetFile::missingFileCannotBeOpened()
 {
     const QString file = path(QStringLiteral("missing.kwp"));
-    const PresetFile::ReadResult result = PresetFile::read(file);
-    QVERIFY(!result.ok());
-    QCOMPARE(result.error->kind, Error::Kind::CannotOpen);
-    QCOMPARE(result.error->fileName, file);
-    QVERIFY(!result.error->reason.isEmpty());
+    const Expected<Contents, Error> result = PresetFile::read(file);
+    QVERIFY(!result);
+    QCOMPARE(result.error().kind, Error::Kind::CannotOpen);
+    QCOMPARE(result.error().fileName, file);
+    QVERIFY(!result.error().reason.isEmpty());
+    QCOMPARE(result.error().message(),
+             QStringLiteral("Preset file %1: %2").arg(QDir::toNativeSeparators(file), result.error().reason));
 }
 
 void TestPresetFile::onlyRegularFilesOfBoundedSizeAreRead_data()
@@ -452,13 +449,12 @@ void TestPresetFile::onlyRegularFilesOfBoundedSizeAreRead()
         QVERIFY(sparse.resize(name == QLatin1String("huge.kwp") ? 200 * 1024 * 1024 : PresetFile::kMaxFileBytes + 1));
     }
 
-    const PresetFile::ReadResult result = PresetFile::read(file);
+    const Expected<Contents, Error> result = PresetFile::read(file);
 
-    QVERIFY(!result.ok());
-    QCOMPARE(int(result.error->kind), kind);
-    QCOMPARE(result.error->fileName, file);
-    QCOMPARE(result.error->reason, reason);
-    QVERIFY(hasNoEntries(result.entries));
+    QVERIFY(!result);
+    QCOMPARE(int(result.error().kind), kind);
+    QCOMPARE(result.error().fileName, file);
+    QCOMPARE(result.error().reason, reason);
 }
 
 // A file is read in memory of the size it gives, and read on when it turns out to hold more, as a
@@ -473,11 +469,13 @@ void TestPresetFile::fileLargerThanItsSizeSaysIsReadWhole()
     const int lines = file.readAll().count('\n');
     QVERIFY(lines > 1);
 
-    const PresetFile::ReadResult result = PresetFile::read(status);
+    const Expected<Contents, Error> result = PresetFile::read(status);
 
-    QVERIFY(!result.ok());
-    QCOMPARE(int(result.error->kind), int(Error::Kind::WrongLineCount));
-    QCOMPARE(result.error->lineCount, lines);
+    QVERIFY(!result);
+    QCOMPARE(int(result.error().kind), int(Error::Kind::WrongLineCount));
+    QCOMPARE(result.error().lineCount, lines);
+    QCOMPARE(result.error().message(),
+             QStringLiteral("Preset file %1: line count of file incorrect: %2").arg(status).arg(lines));
 #else
     QSKIP("Needs a file whose size says less than it holds");
 #endif
@@ -508,11 +506,14 @@ void TestPresetFile::failedWriteKeepsOldFile()
     CDatabase db;
     fillDistinct(db);
 
-    const std::optional<Error> error = PresetFile::write(db, file);
-    QVERIFY(error.has_value());
-    QCOMPARE(error->kind, Error::Kind::CannotWrite);
-    QCOMPARE(error->fileName, file);
-    QVERIFY(!error->reason.isEmpty());
+    const Expected<void, Error> written = PresetFile::write(db, file);
+    QVERIFY(!written);
+    const Error& error = written.error();
+    QCOMPARE(error.kind, Error::Kind::CannotWrite);
+    QCOMPARE(error.fileName, file);
+    QVERIFY(!error.reason.isEmpty());
+    QCOMPARE(error.message(),
+             QStringLiteral("Preset file %1 not written: %2").arg(QDir::toNativeSeparators(file), error.reason));
     QCOMPARE(readBytes(file), existing ? old : QByteArray());
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0);
 }

@@ -121,16 +121,16 @@ void TestPluginReaderSafety::declarationsAreRefusedWhereTheDtdEnds()
     const QString path = dir.filePath(QStringLiteral("bomb.xml"));
     QVERIFY(PluginFixtures::writeFile(path, contents));
 
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
-    QVERIFY(read.pluginFile.document.isNull());
+    QVERIFY(!read);
+    QCOMPARE(read.error().kind, PluginReader::LoadError::Kind::Unparsable);
     if (column > 0) {
-        QCOMPARE(read.message,
+        QCOMPARE(read.error().message,
                  QStringLiteral("Error: Parse error at line 2, column %1: ").arg(column - 1) + kDeclarations);
     } else {
         const QRegularExpression atDtd(QStringLiteral("^Error: Parse error at line 2, column \\d+: \\S"));
-        QVERIFY2(atDtd.match(read.message).hasMatch(), qPrintable(read.message));
+        QVERIFY2(atDtd.match(read.error().message).hasMatch(), qPrintable(read.error().message));
     }
 
     // Nor is it listed by a scan, which reports it instead.
@@ -140,7 +140,7 @@ void TestPluginReaderSafety::declarationsAreRefusedWhereTheDtdEnds()
     QVERIFY(scan.pluginFiles.isEmpty());
     QCOMPARE(scan.problems.size(), 1);
     QCOMPARE(scan.problems.at(0).file.fileName(), QStringLiteral("bomb.xml"));
-    QCOMPARE(scan.problems.at(0).message, read.message);
+    QCOMPARE(scan.problems.at(0).message, read.error().message);
 }
 
 void TestPluginReaderSafety::boundsOfAPlugin_data()
@@ -258,16 +258,17 @@ void TestPluginReaderSafety::boundsOfAPlugin()
     QFETCH(QByteArray, contents);
     QFETCH(QString, refusal);
 
-    const PluginReader::LoadResult read = PluginReader::parsePluginData(contents);
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::parsePluginData(contents);
 
     if (refusal.isEmpty()) {
-        QVERIFY2(read.isLoaded(), qPrintable(read.message));
-        QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
+        QVERIFY2(read, qPrintable(PluginFixtures::problemOf(read)));
+        QCOMPARE(PluginFixtures::problemOf(PluginReader::validatePluginFile(*read)), QString());
         return;
     }
-    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
-    QVERIFY(read.pluginFile.document.isNull());
-    QVERIFY2(QRegularExpression(refusal).match(read.message).hasMatch(), qPrintable(read.message.left(300)));
+    QVERIFY(!read);
+    QCOMPARE(read.error().kind, PluginReader::LoadError::Kind::Unparsable);
+    QVERIFY2(QRegularExpression(refusal).match(read.error().message).hasMatch(),
+             qPrintable(read.error().message.left(300)));
 }
 
 // A file larger than the bound is refused from its size, before a byte of it is read: this one is
@@ -280,12 +281,13 @@ void TestPluginReaderSafety::tooLargeFileIsNotRead()
     QVERIFY(sparse.resize(50 * 1024 * 1024));
     sparse.close();
 
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
-    QCOMPARE(read.message,
+    QVERIFY(!read);
+    QCOMPARE(read.error().kind, PluginReader::LoadError::Kind::Unparsable);
+    QCOMPARE(read.error().message,
              QStringLiteral("Error: File too large: 52428800 bytes; a plugin file holds at most 4194304 bytes."));
-    QCOMPARE(PluginReader::parsePluginData(QByteArray(PluginReader::kMaxFileBytes + 1, ' ')).message,
+    QCOMPARE(PluginFixtures::problemOf(PluginReader::parsePluginData(QByteArray(PluginReader::kMaxFileBytes + 1, ' '))),
              QStringLiteral("Error: File too large: 4194305 bytes; a plugin file holds at most 4194304 bytes."));
 }
 
@@ -299,21 +301,21 @@ void TestPluginReaderSafety::utf16FileIsReadAsItsBytes()
     const QString path = dir.filePath(QStringLiteral("utf16.xml"));
     QVERIFY(PluginFixtures::writeFile(path, "\xff\xfe" + toUtf16Le(contents)));
 
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY2(read.isLoaded(), qPrintable(read.message));
-    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
-    QCOMPARE(PluginReader::pluginName(read.pluginFile), QStringLiteral("Player \u010d"));
+    QVERIFY2(read, qPrintable(PluginFixtures::problemOf(read)));
+    QCOMPARE(PluginFixtures::problemOf(PluginReader::validatePluginFile(*read)), QString());
+    QCOMPARE(PluginReader::pluginName(*read), QStringLiteral("Player \u010d"));
 }
 
 void TestPluginReaderSafety::referencesWithoutDeclarationsStillWork()
 {
-    const PluginReader::LoadResult read = PluginReader::parsePluginData(
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::parsePluginData(
         pluginWith("<!DOCTYPE novaltplugin>", "Studio &amp; Air &#8211; &lt;live&gt; &#x1F3B5;"));
 
-    QVERIFY2(read.isLoaded(), qPrintable(read.message));
-    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
-    QCOMPARE(PluginReader::pluginName(read.pluginFile), QStringLiteral("Studio & Air \u2013 <live> \U0001F3B5"));
+    QVERIFY2(read, qPrintable(PluginFixtures::problemOf(read)));
+    QCOMPARE(PluginFixtures::problemOf(PluginReader::validatePluginFile(*read)), QString());
+    QCOMPARE(PluginReader::pluginName(*read), QStringLiteral("Studio & Air \u2013 <live> \U0001F3B5"));
 }
 
 void TestPluginReaderSafety::externalEntityIsNotRead()
@@ -325,10 +327,11 @@ void TestPluginReaderSafety::externalEntityIsNotRead()
     QVERIFY(PluginFixtures::writeFile(
         path, pluginWith("<!DOCTYPE novaltplugin [<!ENTITY secret SYSTEM \"" + url + "\">]>", "Player &secret;")));
 
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
-    QVERIFY(!read.message.contains(QStringLiteral("TOPSECRET")));
+    QVERIFY(!read);
+    QCOMPARE(read.error().kind, PluginReader::LoadError::Kind::Unparsable);
+    QVERIFY(!read.error().message.contains(QStringLiteral("TOPSECRET")));
 }
 
 void TestPluginReaderSafety::externalDtdIsNotRead()
@@ -341,11 +344,11 @@ void TestPluginReaderSafety::externalDtdIsNotRead()
         path,
         pluginWith("<!DOCTYPE novaltplugin SYSTEM \"" + QUrl::fromLocalFile(dtdPath).toEncoded() + "\">", "Player")));
 
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY2(read.isLoaded(), qPrintable(read.message));
-    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), QString());
-    QVERIFY(!read.pluginFile.document.toString().contains(QStringLiteral("TOPSECRET")));
+    QVERIFY2(read, qPrintable(PluginFixtures::problemOf(read)));
+    QCOMPARE(PluginFixtures::problemOf(PluginReader::validatePluginFile(*read)), QString());
+    QVERIFY(!read->document.toString().contains(QStringLiteral("TOPSECRET")));
 }
 
 QTEST_GUILESS_MAIN(TestPluginReaderSafety)

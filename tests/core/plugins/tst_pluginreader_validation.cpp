@@ -139,11 +139,10 @@ void TestPluginReaderValidation::rules()
     const QString path = dir.filePath(QStringLiteral("fixture.xml"));
     QVERIFY(PluginFixtures::writeFile(path, contents));
 
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QVERIFY2(read.isLoaded(), qPrintable(read.message));
-    QVERIFY(read.message.isEmpty());
-    QCOMPARE(PluginReader::validatePluginFile(read.pluginFile), message);
+    QVERIFY2(read, qPrintable(PluginFixtures::problemOf(read)));
+    QCOMPARE(PluginFixtures::problemOf(PluginReader::validatePluginFile(*read)), message);
 }
 
 void TestPluginReaderValidation::parseErrorNamesLineAndColumn()
@@ -152,13 +151,12 @@ void TestPluginReaderValidation::parseErrorNamesLineAndColumn()
     QVERIFY(
         PluginFixtures::writeFile(path, "<?xml version=\"1.0\"?>\n<novaltplugin>\n  <name>x</nam>\n</novaltplugin>\n"));
 
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(QFileInfo(path));
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(QFileInfo(path));
 
-    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unparsable);
-    QCOMPARE(read.pluginFile.file.absoluteFilePath(), QFileInfo(path).absoluteFilePath());
-    QVERIFY(read.pluginFile.document.isNull());
+    QVERIFY(!read);
+    QCOMPARE(read.error().kind, PluginReader::LoadError::Kind::Unparsable);
     const QRegularExpression expected(QStringLiteral("^Error: Parse error at line 3, column \\d+: \\S.*$"));
-    QVERIFY2(expected.match(read.message).hasMatch(), qPrintable(read.message));
+    QVERIFY2(expected.match(read.error().message).hasMatch(), qPrintable(read.error().message));
 }
 
 void TestPluginReaderValidation::unreadableFileIsOnlyLogged_data()
@@ -177,12 +175,11 @@ void TestPluginReaderValidation::unreadableFileIsOnlyLogged()
     // The debug line is all there is: no message for the user.
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Cannot open plugin file .*") +
                                                         QRegularExpression::escape(fileName)));
-    const PluginReader::LoadResult read = PluginReader::loadPluginFile(file);
+    const Expected<PluginFile, PluginReader::LoadError> read = PluginReader::loadPluginFile(file);
 
-    QCOMPARE(read.status, PluginReader::LoadResult::Status::Unreadable);
-    QVERIFY(read.message.isEmpty());
-    QVERIFY(read.pluginFile.document.isNull());
-    QCOMPARE(read.pluginFile.file, file);
+    QVERIFY(!read);
+    QCOMPARE(read.error().kind, PluginReader::LoadError::Kind::Unreadable);
+    QVERIFY(read.error().message.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPluginReaderValidation)

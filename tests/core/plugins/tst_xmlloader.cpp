@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(XmlLoader::Error)
+#include <optional>
+
+// What refuses a document; nothing for one that loads.
+using Refusal = std::optional<XmlLoader::Error::Kind>;
+Q_DECLARE_METATYPE(Refusal)
 
 namespace {
 
@@ -32,50 +36,58 @@ private slots:
 
 void TestXmlLoader::bounds_data()
 {
-    using XmlLoader::Error;
+    using Kind = XmlLoader::Error::Kind;
+    const Refusal loads;
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<qint64>("maxCostPerFileByte");
-    QTest::addColumn<Error>("error");
+    QTest::addColumn<Refusal>("refusal");
     QTest::addColumn<int>("line"); // 0: not checked; the column as the parser counts it
     QTest::addColumn<int>("column");
 
     QTest::newRow("any root, within every bound")
-        << QByteArray("<a x='1' y='2'>\n<b>t</b><c/></a>") << kAmpleCost << Error::None << 0 << 0;
-    QTest::newRow("at the size bound") << QByteArray("<a>" + QByteArray(57, 't') + "</a>") << kAmpleCost << Error::None
-                                       << 0 << 0;
+        << QByteArray("<a x='1' y='2'>\n<b>t</b><c/></a>") << kAmpleCost << loads << 0 << 0;
+    QTest::newRow("at the size bound") << QByteArray("<a>" + QByteArray(57, 't') + "</a>") << kAmpleCost << loads << 0
+                                       << 0;
     QTest::newRow("a byte beyond it") << QByteArray("<a>" + QByteArray(58, 't') + "</a>") << kAmpleCost
-                                      << Error::TooLarge << 0 << 0;
-    QTest::newRow("not well-formed") << QByteArray("<a>\n<b></a>") << kAmpleCost << Error::NotWellFormed << 2 << 7;
+                                      << Refusal(Kind::TooLarge) << 0 << 0;
+    QTest::newRow("not well-formed") << QByteArray("<a>\n<b></a>") << kAmpleCost << Refusal(Kind::NotWellFormed) << 2
+                                     << 7;
     QTest::newRow("entity declared") << QByteArray("<!DOCTYPE a [<!ENTITY e 'x'>]><a/>") << kAmpleCost
-                                     << Error::Declarations << 0 << 0;
-    QTest::newRow("attribute list declared")
-        << QByteArray("<!DOCTYPE a [<!ATTLIST a x CDATA '1'>]><a/>") << kAmpleCost << Error::Declarations << 0 << 0;
+                                     << Refusal(Kind::Declarations) << 0 << 0;
+    QTest::newRow("attribute list declared") << QByteArray("<!DOCTYPE a [<!ATTLIST a x CDATA '1'>]><a/>") << kAmpleCost
+                                             << Refusal(Kind::Declarations) << 0 << 0;
     QTest::newRow("nested one deeper than the bound")
-        << QByteArray("<a><b><c>\n<d/></c></b></a>") << kAmpleCost << Error::TooDeep << 2 << 4;
+        << QByteArray("<a><b><c>\n<d/></c></b></a>") << kAmpleCost << Refusal(Kind::TooDeep) << 2 << 4;
     QTest::newRow("one node more than the bound")
-        << QByteArray("<a><b/><b/><b/>\n<!--c--><b x='1'/></a>") << kAmpleCost << Error::TooManyNodes << 0 << 0;
+        << QByteArray("<a><b/><b/><b/>\n<!--c--><b x='1'/></a>") << kAmpleCost << Refusal(Kind::TooManyNodes) << 0 << 0;
     QTest::newRow("an attribute more than the bound, where its tag begins")
-        << QByteArray("<a>\n  <b x='1' y='2' z='3'/></a>") << kAmpleCost << Error::TooManyAttributes << 2 << 3;
-    QTest::newRow("text costlier than its file") << QByteArray("<a>t</a>") << qint64(64) << Error::TooCostly << 0 << 0;
+        << QByteArray("<a>\n  <b x='1' y='2' z='3'/></a>") << kAmpleCost << Refusal(Kind::TooManyAttributes) << 2 << 3;
+    QTest::newRow("text costlier than its file")
+        << QByteArray("<a>t</a>") << qint64(64) << Refusal(Kind::TooCostly) << 0 << 0;
 }
 
 void TestXmlLoader::bounds()
 {
     QFETCH(QByteArray, data);
     QFETCH(qint64, maxCostPerFileByte);
-    QFETCH(XmlLoader::Error, error);
+    QFETCH(Refusal, refusal);
     QFETCH(int, line);
     QFETCH(int, column);
 
-    const XmlLoader::Result result = XmlLoader::parse(data, smallLimits(maxCostPerFileByte));
-    QCOMPARE(int(result.error), int(error));
-    QCOMPARE(result.fileBytes, qint64(data.size()));
-    QCOMPARE(result.document.isNull(), error != XmlLoader::Error::None);
-    if (error == XmlLoader::Error::NotWellFormed)
-        QVERIFY(!result.detail.isEmpty());
+    const Expected<QDomDocument, XmlLoader::Error> result = XmlLoader::parse(data, smallLimits(maxCostPerFileByte));
+    QCOMPARE(result.hasValue(), !refusal.has_value());
+    if (result) {
+        QVERIFY(!result->isNull());
+        return;
+    }
+    const XmlLoader::Error& error = result.error();
+    QCOMPARE(int(error.kind), int(*refusal));
+    QCOMPARE(error.fileBytes, qint64(data.size()));
+    if (error.kind == XmlLoader::Error::Kind::NotWellFormed)
+        QVERIFY(!error.detail.isEmpty());
     if (line > 0) {
-        QCOMPARE(result.line, line);
-        QCOMPARE(result.column, column);
+        QCOMPARE(error.line, line);
+        QCOMPARE(error.column, column);
     }
 }
 
@@ -85,25 +97,27 @@ void TestXmlLoader::loadsAFileAsItsBytes()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("doc.xml"));
 
-    const XmlLoader::Result missing = XmlLoader::loadFile(path, smallLimits(kAmpleCost));
-    QCOMPARE(int(missing.error), int(XmlLoader::Error::Unreadable));
-    QVERIFY(!missing.detail.isEmpty());
+    const Expected<QDomDocument, XmlLoader::Error> missing = XmlLoader::loadFile(path, smallLimits(kAmpleCost));
+    QVERIFY(!missing);
+    QCOMPARE(int(missing.error().kind), int(XmlLoader::Error::Kind::Unreadable));
+    QVERIFY(!missing.error().detail.isEmpty());
 
     // A carriage return stays in the text as XML ends lines, not as text mode would.
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<a>x\r\ny</a>");
     file.close();
-    const XmlLoader::Result loaded = XmlLoader::loadFile(path, smallLimits(kAmpleCost));
-    QVERIFY(loaded.isLoaded());
-    QCOMPARE(loaded.document.documentElement().text(), QStringLiteral("x\ny"));
+    const Expected<QDomDocument, XmlLoader::Error> loaded = XmlLoader::loadFile(path, smallLimits(kAmpleCost));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->documentElement().text(), QStringLiteral("x\ny"));
 
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<a>" + QByteArray(58, 't') + "</a>");
     file.close();
-    const XmlLoader::Result large = XmlLoader::loadFile(path, smallLimits(kAmpleCost));
-    QCOMPARE(int(large.error), int(XmlLoader::Error::TooLarge));
-    QCOMPARE(large.fileBytes, qint64(65));
+    const Expected<QDomDocument, XmlLoader::Error> large = XmlLoader::loadFile(path, smallLimits(kAmpleCost));
+    QVERIFY(!large);
+    QCOMPARE(int(large.error().kind), int(XmlLoader::Error::Kind::TooLarge));
+    QCOMPARE(large.error().fileBytes, qint64(65));
 }
 
 QTEST_GUILESS_MAIN(TestXmlLoader)

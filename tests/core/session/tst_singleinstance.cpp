@@ -25,6 +25,28 @@ Q_DECLARE_METATYPE(SingleInstance::Outcome)
 
 namespace {
 
+// What a start settled on, as a text that a failed comparison shows: the outcome, or why the start
+// failed.
+QString settled(const Expected<SingleInstance::Started>& started)
+{
+    if (!started)
+        return QStringLiteral("failed: ") + started.error();
+    switch (started->outcome) {
+    case SingleInstance::Outcome::Primary:
+        return QStringLiteral("primary");
+    case SingleInstance::Outcome::HandedOver:
+        return QStringLiteral("handed over");
+    case SingleInstance::Outcome::RunsAlone:
+        return QStringLiteral("runs alone");
+    }
+    return QString();
+}
+
+QString settled(SingleInstance::Outcome outcome)
+{
+    return settled(SingleInstance::Started{outcome, QString()});
+}
+
 // The process id of a program that has just ended, which no process has any more.
 qint64 goneProcessId()
 {
@@ -78,19 +100,19 @@ void tst_SingleInstance::init()
 void tst_SingleInstance::secondStartHandsItsRequestOver()
 {
     SingleInstance first(dir->path());
-    QCOMPARE(first.start("first"), SingleInstance::Outcome::Primary);
+    QCOMPARE(settled(first.start("first")), settled(SingleInstance::Outcome::Primary));
     QSignalSpy received(&first, &SingleInstance::requestReceived);
 
     // The second start waits for its answer, which the first gives from this thread's event loop.
     const QString path = dir->path();
-    SingleInstance::Outcome outcome = SingleInstance::Outcome::Failed;
+    QString outcome;
     std::unique_ptr<QThread> second(QThread::create([&outcome, path]() {
         SingleInstance instance(path);
-        outcome = instance.start("{\"open\":\"/a.kwp\"}", 5000);
+        outcome = settled(instance.start("{\"open\":\"/a.kwp\"}", 5000));
     }));
     second->start();
     QTRY_VERIFY(second->isFinished());
-    QCOMPARE(outcome, SingleInstance::Outcome::HandedOver);
+    QCOMPARE(outcome, settled(SingleInstance::Outcome::HandedOver));
     QTRY_COMPARE(received.count(), 1);
     QCOMPARE(received.first().first().toByteArray(), QByteArray("{\"open\":\"/a.kwp\"}"));
 }
@@ -106,14 +128,15 @@ void tst_SingleInstance::leftoversOfACrashedRunAreTakenOver()
     QVERIFY(leaveDeadSocket(dir->filePath(QStringLiteral("keyweave.socket"))));
 
     SingleInstance next(dir->path());
-    QCOMPARE(next.start(QByteArray(), 2000), SingleInstance::Outcome::Primary);
-    QVERIFY2(next.errorString().isEmpty(), qPrintable(next.errorString()));
+    const Expected<SingleInstance::Started> started = next.start(QByteArray(), 2000);
+    QCOMPARE(settled(started), settled(SingleInstance::Outcome::Primary));
+    QVERIFY2(started->warning.isEmpty(), qPrintable(started->warning));
 }
 
 void tst_SingleInstance::socketIsPrivateToTheUser()
 {
     SingleInstance first(dir->path());
-    QCOMPARE(first.start(QByteArray()), SingleInstance::Outcome::Primary);
+    QCOMPARE(settled(first.start(QByteArray())), settled(SingleInstance::Outcome::Primary));
     struct stat info
     {
     };
@@ -125,18 +148,19 @@ void tst_SingleInstance::socketIsPrivateToTheUser()
 void tst_SingleInstance::unusableFolderFails()
 {
     SingleInstance nowhere(dir->filePath(QStringLiteral("missing/folder")));
-    QCOMPARE(nowhere.start(QByteArray(), 200), SingleInstance::Outcome::Failed);
-    QVERIFY(!nowhere.errorString().isEmpty());
+    const Expected<SingleInstance::Started> started = nowhere.start(QByteArray(), 200);
+    QVERIFY(!started);
+    QVERIFY(!started.error().isEmpty());
 }
 
 void tst_SingleInstance::endedPrimaryMakesRoomForTheNext()
 {
     {
         SingleInstance first(dir->path());
-        QCOMPARE(first.start(QByteArray()), SingleInstance::Outcome::Primary);
+        QCOMPARE(settled(first.start(QByteArray())), settled(SingleInstance::Outcome::Primary));
     }
     SingleInstance next(dir->path());
-    QCOMPARE(next.start(QByteArray(), 500), SingleInstance::Outcome::Primary);
+    QCOMPARE(settled(next.start(QByteArray(), 500)), settled(SingleInstance::Outcome::Primary));
 }
 
 void tst_SingleInstance::folderThatIsNotPrivateIsNotUsed_data()
@@ -172,8 +196,9 @@ void tst_SingleInstance::folderThatIsNotPrivateIsNotUsed()
     }
 
     SingleInstance instance(folder);
-    QCOMPARE(instance.start("{}", 500), SingleInstance::Outcome::RunsAlone);
-    QVERIFY2(instance.errorString().contains(folder), qPrintable(instance.errorString()));
+    const Expected<SingleInstance::Started> started = instance.start("{}", 500);
+    QCOMPARE(settled(started), settled(SingleInstance::Outcome::RunsAlone));
+    QVERIFY2(started->warning.contains(folder), qPrintable(started->warning));
     // Nothing was made there, nothing listens.
     QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -235,7 +260,7 @@ void tst_SingleInstance::defaultFolder()
     if (!fallback)
         QVERIFY(QDir().mkdir(runtimeFolder) && ::chmod(QFile::encodeName(runtimeFolder).constData(), 0700) == 0);
     SingleInstance instance(folder);
-    QCOMPARE(instance.start(QByteArray(), 500), outcome);
+    QCOMPARE(settled(instance.start(QByteArray(), 500)), settled(outcome));
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

@@ -50,10 +50,11 @@ void tst_StartEnvironment::missingDisplay()
     QProcessEnvironment env;
     for (const QString& entry : environment)
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    const QString problem = StartEnvironment::missingDisplay(QStringList{"keyweave"} + arguments, env);
-    QCOMPARE(!problem.isEmpty(), missing);
+    const Expected<void> display = StartEnvironment::checkDisplay(QStringList{"keyweave"} + arguments, env);
+    QCOMPARE(!display, missing);
     if (missing) {
         // It says what is missing and how to start all the same.
+        const QString& problem = display.error();
         QVERIFY2(problem.contains(QLatin1String("DISPLAY")) && problem.contains(QLatin1String("WAYLAND_DISPLAY")),
                  qPrintable(problem));
         QVERIFY2(problem.contains(QLatin1String("./run.sh")), qPrintable(problem));

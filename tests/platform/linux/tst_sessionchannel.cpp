@@ -315,7 +315,9 @@ void tst_SessionChannel::listenerOfAnotherAccountIsNotTalkedTo()
     // over, and listens there itself.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("held by user id %1").arg(kOtherUser)));
     SingleInstance instance(dir->path());
-    QCOMPARE(instance.start("{\"open\":\"/secret.kwp\"}", 2000), SingleInstance::Outcome::Primary);
+    const Expected<SingleInstance::Started> started = instance.start("{\"open\":\"/secret.kwp\"}", 2000);
+    QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+    QCOMPARE(started->outcome, SingleInstance::Outcome::Primary);
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(info.st_uid, ::geteuid());
 
