@@ -4,7 +4,6 @@
 #include "config-keyweave.h"
 #include "core/console/consolefeedback.h"
 #include "core/console/consolereconnector.h"
-#include "core/console/consolewatcher.h"
 #include "core/console/kaldenocodec.h"
 #include "core/desktop/autostart.h"
 #include "core/focus/focuswatcher.h"
@@ -21,6 +20,9 @@
 #include "gui/systemtrayhost.h"
 #include "gui/usbbuttonstyles.h"
 #include "gui/widgets/fileiconloader.h"
+#include "platform/autostartfactory.h"
+#include "platform/consoletransportfactory.h"
+#include "platform/consolewatcherfactory.h"
 #include "platform/focuswatcherfactory.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
@@ -80,7 +82,7 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     frameTimer->setSingleShot(true);
     frameTimer->setInterval(kFrameMs);
     connect(frameTimer, &QTimer::timeout, this, &MainWindow::showFrame);
-    console = new kaldenocommunication(this);
+    console = new kaldenocommunication(createConsoleTransport(), this);
     database = new CDatabase(this);
     preset = new CPreset(this, database);
     // Its box of invalid files comes once the program runs (reportStartUpProblems()).
@@ -390,8 +392,8 @@ void MainWindow::trayAvailabilityChanged(bool available)
 
 void MainWindow::setStartWithSession(bool enabled)
 {
-    const std::string problem = autostart->setEnabled(enabled);
-    if (problem.empty())
+    const Expected<void> changed = autostart->setEnabled(enabled);
+    if (changed)
         return;
     QString title = tr("Start with the desktop session");
     if (ui != nullptr) {
@@ -399,7 +401,7 @@ void MainWindow::setStartWithSession(bool enabled)
         ui->actionStartWithSession->setChecked(autostart->isEnabled());
         title = ui->actionStartWithSession->text();
     }
-    QMessageBox::warning(this, title, QString::fromStdString(problem));
+    QMessageBox::warning(this, title, changed.error());
 }
 
 void MainWindow::closeApplication()

@@ -2,6 +2,7 @@
 // The session channel at its edges: lines at and over the limit, clients that send nothing or
 // never end their line, more clients than are served at once, and the programs of other accounts.
 #include "core/session/sessionchannel.h"
+#include "platform/linux/unixsessionchannel.h"
 
 #include "core/session/singleinstance.h"
 
@@ -130,9 +131,9 @@ void tst_SessionChannel::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    QString error;
-    server = listenOnSessionChannel(socketPath(), &error);
-    QVERIFY2(server, qPrintable(error));
+    Expected<std::unique_ptr<SessionChannelServer>> listening = UnixSessionChannel().listen(socketPath());
+    QVERIFY2(listening, qPrintable(listening ? QString() : listening.error()));
+    server = std::move(listening).value();
 }
 
 void tst_SessionChannel::cleanup()
@@ -308,13 +309,13 @@ void tst_SessionChannel::listenerOfAnotherAccountIsNotTalkedTo()
     QCOMPARE(info.st_uid, kOtherUser);
 
     QString why;
-    QCOMPARE(sendOnSessionChannel(path, "{\"open\":\"/secret.kwp\"}", 2000, &why), SendResult::Refused);
+    QCOMPARE(UnixSessionChannel().send(path, "{\"open\":\"/secret.kwp\"}", 2000, &why), SendResult::Refused);
     QVERIFY2(why.contains(QString::number(kOtherUser)), qPrintable(why));
 
     // A start finds the folder its own but the socket another's: it says so once, does not hand
     // over, and listens there itself.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("held by user id %1").arg(kOtherUser)));
-    SingleInstance instance(dir->path());
+    SingleInstance instance(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(instance.start("{\"open\":\"/secret.kwp\"}", 2000), SingleInstance::Outcome::Primary);
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
     QCOMPARE(info.st_uid, ::geteuid());

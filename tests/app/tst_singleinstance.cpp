@@ -2,6 +2,7 @@
 // One Keyweave per session: the first start listens, a later one hands its request over; what a
 // crashed run leaves behind does not stand in the way.
 #include "core/session/singleinstance.h"
+#include "platform/linux/unixsessionchannel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +78,7 @@ void tst_SingleInstance::init()
 
 void tst_SingleInstance::secondStartHandsItsRequestOver()
 {
-    SingleInstance first(dir->path());
+    SingleInstance first(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(first.start("first"), SingleInstance::Outcome::Primary);
     QSignalSpy received(&first, &SingleInstance::requestReceived);
 
@@ -85,7 +86,7 @@ void tst_SingleInstance::secondStartHandsItsRequestOver()
     const QString path = dir->path();
     SingleInstance::Outcome outcome = SingleInstance::Outcome::Failed;
     std::unique_ptr<QThread> second(QThread::create([&outcome, path]() {
-        SingleInstance instance(path);
+        SingleInstance instance(std::make_unique<UnixSessionChannel>(), path);
         outcome = instance.start("{\"open\":\"/a.kwp\"}", 5000);
     }));
     second->start();
@@ -105,14 +106,14 @@ void tst_SingleInstance::leftoversOfACrashedRunAreTakenOver()
     lock.close();
     QVERIFY(leaveDeadSocket(dir->filePath(QStringLiteral("keyweave.socket"))));
 
-    SingleInstance next(dir->path());
+    SingleInstance next(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(next.start(QByteArray(), 2000), SingleInstance::Outcome::Primary);
     QVERIFY2(next.errorString().isEmpty(), qPrintable(next.errorString()));
 }
 
 void tst_SingleInstance::socketIsPrivateToTheUser()
 {
-    SingleInstance first(dir->path());
+    SingleInstance first(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(first.start(QByteArray()), SingleInstance::Outcome::Primary);
     struct stat info
     {
@@ -124,7 +125,7 @@ void tst_SingleInstance::socketIsPrivateToTheUser()
 
 void tst_SingleInstance::unusableFolderFails()
 {
-    SingleInstance nowhere(dir->filePath(QStringLiteral("missing/folder")));
+    SingleInstance nowhere(std::make_unique<UnixSessionChannel>(), dir->filePath(QStringLiteral("missing/folder")));
     QCOMPARE(nowhere.start(QByteArray(), 200), SingleInstance::Outcome::Failed);
     QVERIFY(!nowhere.errorString().isEmpty());
 }
@@ -132,10 +133,10 @@ void tst_SingleInstance::unusableFolderFails()
 void tst_SingleInstance::endedPrimaryMakesRoomForTheNext()
 {
     {
-        SingleInstance first(dir->path());
+        SingleInstance first(std::make_unique<UnixSessionChannel>(), dir->path());
         QCOMPARE(first.start(QByteArray()), SingleInstance::Outcome::Primary);
     }
-    SingleInstance next(dir->path());
+    SingleInstance next(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(next.start(QByteArray(), 500), SingleInstance::Outcome::Primary);
 }
 
@@ -171,7 +172,7 @@ void tst_SingleInstance::folderThatIsNotPrivateIsNotUsed()
         }
     }
 
-    SingleInstance instance(folder);
+    SingleInstance instance(std::make_unique<UnixSessionChannel>(), folder);
     QCOMPARE(instance.start("{}", 500), SingleInstance::Outcome::RunsAlone);
     QVERIFY2(instance.errorString().contains(folder), qPrintable(instance.errorString()));
     // Nothing was made there, nothing listens.
@@ -222,7 +223,7 @@ void tst_SingleInstance::defaultFolder()
         QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
     }
 
-    const QString folder = SingleInstance::defaultDirectory();
+    const QString folder = UnixSessionChannel().folder();
     QCOMPARE(folder, fallback ? own : runtimeFolder);
     if (fallback && !taken) {
         struct stat info
@@ -234,7 +235,7 @@ void tst_SingleInstance::defaultFolder()
     }
     if (!fallback)
         QVERIFY(QDir().mkdir(runtimeFolder) && ::chmod(QFile::encodeName(runtimeFolder).constData(), 0700) == 0);
-    SingleInstance instance(folder);
+    SingleInstance instance(std::make_unique<UnixSessionChannel>(), folder);
     QCOMPARE(instance.start(QByteArray(), 500), outcome);
 }
 

@@ -16,8 +16,10 @@ constexpr int kRetryMs = 25;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& directory, QObject* parent)
+SingleInstance::SingleInstance(std::unique_ptr<SessionChannel> sessionChannel, const QString& directory,
+                               QObject* parent)
     : QObject(parent)
+    , channel(std::move(sessionChannel))
     , folder(directory)
     , socketPath(QDir(directory).filePath(QString::fromLatin1(kSocketName)))
     , lockPath(QDir(directory).filePath(QString::fromLatin1(kLockName)))
@@ -33,15 +35,10 @@ SingleInstance::~SingleInstance()
     server.reset();
 }
 
-QString SingleInstance::defaultDirectory()
-{
-    return sessionChannelFolder();
-}
-
 SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int timeoutMs)
 {
     QString why;
-    switch (checkSessionChannelFolder(folder, &why)) {
+    switch (channel->checkFolder(folder, &why)) {
     case FolderCheck::Private:
         break;
     case FolderCheck::Missing:
@@ -63,7 +60,7 @@ SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int tim
     waited.start();
     for (;;) {
         const int left = static_cast<int>(qMax<qint64>(0, timeoutMs - waited.elapsed()));
-        switch (sendOnSessionChannel(socketPath, line, left, &why)) {
+        switch (channel->send(socketPath, line, left, &why)) {
         case SendResult::Delivered:
             return Outcome::HandedOver;
         case SendResult::Refused:
@@ -77,13 +74,15 @@ SingleInstance::Outcome SingleInstance::start(const QByteArray& request, int tim
         if (lock.tryLock(0)) {
             // We hold the lock, so no program of ours listens: a socket file is one that a crashed
             // run left, or one that is not ours to talk to.
-            server = listenOnSessionChannel(socketPath, &error);
-            if (server) {
-                connect(server.get(), &SessionChannelServer::lineReceived, this, &SingleInstance::requestReceived);
-                return Outcome::Primary;
+            Expected<std::unique_ptr<SessionChannelServer>> listening = channel->listen(socketPath);
+            if (!listening) {
+                error = listening.error();
+                lock.unlock();
+                return Outcome::Failed;
             }
-            lock.unlock();
-            return Outcome::Failed;
+            server = std::move(listening).value();
+            connect(server.get(), &SessionChannelServer::lineReceived, this, &SingleInstance::requestReceived);
+            return Outcome::Primary;
         }
         if (lock.error() != QLockFile::LockFailedError) {
             error = QStringLiteral("cannot create the lock file %1").arg(QDir::toNativeSeparators(lockPath));
