@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -118,6 +119,8 @@ private slots:
     void onlyAFewClientsAreServedAtOnce();
     void listenerOfAnotherAccountIsNotTalkedTo();
     void clientOfAnotherAccountIsRefused();
+    void listenFailureSaysWhy_data();
+    void listenFailureSaysWhy();
 
 private:
     QString socketPath() const { return dir->filePath(QStringLiteral("channel.socket")); }
@@ -365,6 +368,26 @@ void tst_SessionChannel::clientOfAnotherAccountIsRefused()
     QCOMPARE(WEXITSTATUS(status), 1); // connected and sent, but refused
     QCoreApplication::processEvents();
     QCOMPARE(received.count(), 0);
+}
+
+void tst_SessionChannel::listenFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("name"); // below the test's folder
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("path too long for a socket") << QString(120, QLatin1Char('x')) << QStringLiteral("too long");
+    QTest::newRow("folder missing") << QStringLiteral("missing/channel.socket") << QStringLiteral("cannot listen on");
+}
+
+void tst_SessionChannel::listenFailureSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    const QString path = dir->filePath(name);
+    const Expected<std::unique_ptr<SessionChannelServer>> listening = UnixSessionChannel().listen(path);
+    QVERIFY(!listening);
+    QVERIFY2(listening.error().contains(why) && listening.error().contains(path), qPrintable(listening.error()));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(tst_SessionChannel)
