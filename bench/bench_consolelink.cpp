@@ -21,6 +21,7 @@
 #include "core/console/kaldenocommunication.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
+#include "platform/linux/hidrawtransport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -152,7 +153,7 @@ std::unique_ptr<kaldenocommunication> makeLink(Subject subject)
 {
     if (subject == Subject::OldPoll)
         return std::make_unique<kaldenocommunication>(std::make_unique<OldPollTransport>());
-    return std::make_unique<kaldenocommunication>();
+    return std::make_unique<kaldenocommunication>(std::make_unique<HidrawTransport>());
 }
 
 // --- Measuring -----------------------------------------------------------------------------------
@@ -370,7 +371,7 @@ Timing measureComingBack(int trials)
 {
     FakeHidApi::reset();
     FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     FakeConsoleWatcher watcher;
     ConsoleReconnector reconnector(&link, &watcher);
     QObject::connect(&link, &kaldenocommunication::press_stop_button, &link, [&] {

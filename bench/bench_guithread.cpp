@@ -34,6 +34,7 @@
 #include "gui/trayhost.h"
 #include "gui/widgets/keyweaveresources.h"
 #include "gui/widgets/qled.h"
+#include "platform/consoletransportfactory.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -276,7 +277,7 @@ void measure(Subject subject, const std::vector<Reports>& rows, std::vector<Figu
     std::unique_ptr<MainWindow> window;
     kaldenocommunication* link = nullptr;
     if (subject == Subject::LinkAlone) {
-        bareLink = std::make_unique<kaldenocommunication>();
+        bareLink = std::make_unique<kaldenocommunication>(createConsoleTransport());
         link = bareLink.get();
         link->start();
     } else {

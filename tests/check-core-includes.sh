@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file of the core library (src/core) includes a header of the GUI library, of the
-# keyboard backends or the program, of Qt Gui, Qt Widgets or Qt Svg, or of X11: the core shows
-# nothing and runs without a display.
+# platform library or its backends, of the program, of Qt Gui, Qt Widgets or Qt Svg, or of X11:
+# the core shows nothing and runs without a display. Nor may it include a header of one operating
+# system (libudev, windows.h, the POSIX system headers): that side lives in src/platform/<os>.
 #   check-core-includes.sh <source dir> <Qt header folder>...
 # Each Qt header folder (QtGui, QtWidgets, QtSvg) is where its module's headers are: an include
 # of a name found in one of them is a GUI include, whatever its spelling (<QIcon>, <QtGui/QIcon>).
@@ -23,6 +24,9 @@ while IFS= read -r -d '' file; do
         case "$header" in
         gui/* | platform/* | app/* | ui_*) reason="a header of the GUI, a backend or the program" ;;
         X11/* | xcb/* | QtGui/* | QtWidgets/* | QtSvg/*) reason="a display library's header" ;;
+        libudev.h | windows.h | [Ww]in*.h | dbt.h | shlobj.h | sys/* | linux/* | unistd.h | fcntl.h | poll.h | \
+            signal.h | csignal | termios.h | pwd.h | dlfcn.h)
+            reason="a header of one operating system, whose side lives in src/platform/<os>" ;;
         esac
         if [ -z "$reason" ]; then
             for folder in "$@"; do
@@ -40,5 +44,5 @@ while IFS= read -r -d '' file; do
 done < <(find "$core" -type f \( -name '*.cpp' -o -name '*.h' \) -print0)
 
 [ "$count" -gt 0 ] || { echo "no sources in $core" >&2; exit 1; }
-[ $status -eq 0 ] && echo "$count core sources include nothing of the GUI, the backends or X11"
+[ $status -eq 0 ] && echo "$count core sources include nothing of the GUI, the platform, X11 or one operating system"
 exit $status

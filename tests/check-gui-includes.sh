@@ -11,9 +11,13 @@ root=$1
 
 # The headers of src/platform that the GUI and the program may include.
 allowed=(
+    platform/autostartfactory.h
+    platform/consoletransportfactory.h
+    platform/consolewatcherfactory.h
     platform/focuswatcherfactory.h
     platform/keyinjectorfactory.h
     platform/nativekeyreaderfactory.h
+    platform/sessionfactory.h
 )
 for header in "${allowed[@]}"; do
     [ -f "$root/src/$header" ] || { echo "allowed header $header is not in $root/src" >&2; exit 2; }

@@ -925,6 +925,25 @@ Automatisch falsch liegt, etwa in einer VM oder einem Remote-Desktop.</translati
     </message>
 </context>
 <context>
+    <name>WindowsAutostart</name>
+    <message>
+        <source>Cannot open the Run key of the registry</source>
+        <translation>Der Run-Schlüssel der Registrierung lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>Cannot add Keyweave to the Run key</source>
+        <translation>Keyweave lässt sich nicht in den Run-Schlüssel eintragen</translation>
+    </message>
+    <message>
+        <source>Cannot remove Keyweave from the Run key</source>
+        <translation>Keyweave lässt sich nicht aus dem Run-Schlüssel entfernen</translation>
+    </message>
+    <message>
+        <source>%1 (Windows error %2)</source>
+        <translation>%1 (Windows-Fehler %2)</translation>
+    </message>
+</context>
+<context>
     <name>XdgAutostart</name>
     <message>
         <source>Cannot remove %1: %2</source>

@@ -925,6 +925,25 @@ Automatique se trompe (machine virtuelle, bureau à distance).</translation>
     </message>
 </context>
 <context>
+    <name>WindowsAutostart</name>
+    <message>
+        <source>Cannot open the Run key of the registry</source>
+        <translation>Impossible d'ouvrir la clé Run du registre</translation>
+    </message>
+    <message>
+        <source>Cannot add Keyweave to the Run key</source>
+        <translation>Impossible d'ajouter Keyweave à la clé Run</translation>
+    </message>
+    <message>
+        <source>Cannot remove Keyweave from the Run key</source>
+        <translation>Impossible de retirer Keyweave de la clé Run</translation>
+    </message>
+    <message>
+        <source>%1 (Windows error %2)</source>
+        <translation>%1 (erreur Windows %2)</translation>
+    </message>
+</context>
+<context>
     <name>XdgAutostart</name>
     <message>
         <source>Cannot remove %1: %2</source>

@@ -13,8 +13,9 @@
 #include "core/console/kaldenocommunication.h"
 #include "core/mapping/cdatabase.h"
 #include "core/mapping/controlsources.h"
-#include "core/session/terminationsignals.h"
+#include "platform/consoletransportfactory.h"
 #include "platform/keyinjectorfactory.h"
+#include "platform/sessionfactory.h"
 
 #include <QApplication>
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     nodePath = argv[1];
 
     QApplication app(argc, argv);
-    kaldenocommunication link;
+    kaldenocommunication link(createConsoleTransport());
     CDatabase database;
     database.setPressedAction({kLCtrl, 0, kKeyS, PressRelease}, ControlSources::kEncoderIncrement - 1);
     KeyInjectorChoice keyboard = createKeyInjector();
@@ -96,6 +97,6 @@ int main(int argc, char** argv)
                      [&feedback] { feedback.sourcePressed(ControlSources::kEncoderIncrement - 1); });
     if (!link.start())
         return 1;
-    quitOnTerminationSignals(&app);
+    quitOnTerminationRequests(&app);
     return app.exec();
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/session/commandline.h"
+#include "core/session/sessionchannel.h"
 #include "core/session/singleinstance.h"
 #include "core/session/startenvironment.h"
-#include "core/session/terminationsignals.h"
 #include "gui/application.h"
 #include "gui/mainwindow.h"
 #include "gui/translations.h"
 #include "gui/widgets/keyweaveresources.h"
+#include "platform/sessionfactory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -28,10 +30,12 @@ void print(std::FILE* stream, const QString& text)
 
 // The program's run, from taking the session's instance to the end of the event loop; everything
 // of the program's own is made and let go in here.
-int run(QApplication& app, const CommandLine::Request& request, const QString& programName)
+int run(QApplication& app, const CommandLine::Request& request, const QString& programName,
+        std::unique_ptr<SessionChannel> channel)
 {
     // One Keyweave per session: a second one would open the same console and type every key twice.
-    SingleInstance instance(SingleInstance::defaultDirectory());
+    const QString folder = channel->folder();
+    SingleInstance instance(std::move(channel), folder);
     const Expected<SingleInstance::Started> started = instance.start(CommandLine::encode(request));
     if (!started) {
         print(stderr, QStringLiteral("%1: %2\n").arg(programName, started.error()));
@@ -49,7 +53,7 @@ int run(QApplication& app, const CommandLine::Request& request, const QString& p
 
     // Logout and Ctrl+C end the loop, so that the settings are written and the keys the program
     // holds down are let go; from the start, since start-up boxes already run the loop.
-    quitOnTerminationSignals(&app);
+    quitOnTerminationRequests(&app);
 
     // Lives in the tray, its form not yet built, unless there is no tray. Whatever went wrong
     // while it was built is shown from the event loop, with everything below in place.
@@ -99,7 +103,8 @@ int main(int argc, char** argv)
         print(stderr, QStringLiteral("%1: %2").arg(programName, display.error()));
         return 1;
     }
-    StartEnvironment::provideRuntimeFolder();
+    std::unique_ptr<SessionChannel> channel = createSessionChannel();
+    StartEnvironment::provideRuntimeFolder(*channel);
 
     // The windows are laid out in fixed pixels: on a high-density screen they are scaled as a
     // whole, and their pictures are drawn from the "@2x" files beside the plain ones. Both must be
@@ -125,7 +130,7 @@ int main(int argc, char** argv)
     font.setPointSize(8);
     QApplication::setFont(font);
 #endif
-    const int result = run(app, *request, programName);
+    const int result = run(app, *request, programName, std::move(channel));
 
 #if !defined(Q_OS_WIN) && !defined(KEYWEAVE_FULL_TEARDOWN)
     // Everything the program must do at its end is done: settings written, keys let go, the

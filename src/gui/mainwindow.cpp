@@ -26,6 +26,9 @@
 #include "gui/statusreporter.h"
 #include "gui/systemtrayhost.h"
 #include "gui/widgets/fileiconloader.h"
+#include "platform/autostartfactory.h"
+#include "platform/consoletransportfactory.h"
+#include "platform/consolewatcherfactory.h"
 #include "platform/focuswatcherfactory.h"
 #include "platform/keyinjectorfactory.h"
 #include "ui_mainwindow.h"
@@ -72,7 +75,7 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     nonStopTimer = new QTimer(this);
     nonStopTimer->setObjectName(QStringLiteral("nonStopTimer"));
     consoleView = new ConsoleView(this);
-    console = new kaldenocommunication(this);
+    console = new kaldenocommunication(createConsoleTransport(), this);
     database = new CDatabase(this);
     preset = new CPreset(this, database);
     // Its box of invalid files comes once the program runs (StartUpReport::show()).
@@ -288,8 +291,8 @@ void MainWindow::trayAvailabilityChanged(bool available)
 
 void MainWindow::setStartWithSession(bool enabled)
 {
-    const std::string problem = autostart->setEnabled(enabled);
-    if (problem.empty())
+    const Expected<void> changed = autostart->setEnabled(enabled);
+    if (changed)
         return;
     QString title = tr("Start with the desktop session");
     if (ui != nullptr) {
@@ -297,7 +300,7 @@ void MainWindow::setStartWithSession(bool enabled)
         ui->actionStartWithSession->setChecked(autostart->isEnabled());
         title = ui->actionStartWithSession->text();
     }
-    QMessageBox::warning(this, title, QString::fromStdString(problem));
+    QMessageBox::warning(this, title, changed.error());
 }
 
 void MainWindow::closeApplication()

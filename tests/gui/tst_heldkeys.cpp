@@ -3,12 +3,12 @@
 // them can no longer come: STOP, an unplugged console, Exit, the window going away, and the
 // program being ended by a signal.
 #include "core/mapping/cdatabase.h"
-#include "core/session/terminationsignals.h"
 #include "fakehidapi.h"
 #include "gui/application.h"
 #include "gui/mainwindow.h"
 #include "gui/widgets/keyweaveresources.h"
 #include "modaldialogs.h"
+#include "platform/linux/terminationsignals.h"
 #include "recordingkeyinjector.h"
 
 #include <QPushButton>

@@ -7,7 +7,6 @@
 // work on the mapping; a cancelled logout and a reconnection leave things as they were.
 
 #include "core/mapping/cdatabase.h"
-#include "core/session/terminationsignals.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
 #include "faketrayhost.h"
@@ -18,6 +17,7 @@
 #include "gui/runend.h"
 #include "gui/widgets/keyweaveresources.h"
 #include "modaldialogs.h"
+#include "platform/linux/terminationsignals.h"
 #include "pluginfixtures.h"
 #include "recordingkeyinjector.h"
 #include "windowfixture.h"

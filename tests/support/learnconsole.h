@@ -3,6 +3,7 @@
 
 #include "core/console/kaldenocommunication.h"
 #include "fakehidapi.h"
+#include "platform/linux/hidrawtransport.h"
 #include "pluginfixtures.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ public:
         FakeHidApi::clearWrittenReports();
     }
 
-    kaldenocommunication link;
+    kaldenocommunication link{std::make_unique<HidrawTransport>()};
     bool started = false;
 };
 

@@ -4,11 +4,11 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 // How the console link reaches the console's USB HID interface: finding and opening it, one
 // input report per read, one output report per write. The link decides what the bytes mean;
 // a transport only moves them and says when reports may be waiting. Lives on the GUI thread.
+// HidapiPollTransport (core/console) works wherever hidapi does; the system's own ones live in
+// src/platform/<os>, and createConsoleTransport() (platform/consoletransportfactory.h) picks one.
 class ConsoleTransport : public QObject
 {
     Q_OBJECT
@@ -45,7 +45,3 @@ signals:
     // Reports may be waiting (or the console went away): read until read() returns 0.
     void reportsWaiting();
 };
-
-// The transport for this platform: on Linux the console's hidraw node, read when a report
-// arrives; elsewhere hidapi, polled every millisecond.
-std::unique_ptr<ConsoleTransport> createConsoleTransport();

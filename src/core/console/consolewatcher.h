@@ -3,11 +3,10 @@
 
 #include <QObject>
 
-#include <memory>
-
 // Tells when a console may have been plugged in, from the system's device notifications. It
 // wakes the program only for such a notification: no scanning while it waits. What it says is
-// a hint; opening the console decides.
+// a hint; opening the console decides. The system's own watchers live in src/platform/<os>;
+// createConsoleWatcher() (platform/consolewatcherfactory.h) picks one.
 class ConsoleWatcher : public QObject
 {
     Q_OBJECT
@@ -24,7 +23,3 @@ signals:
     // A device with the console's vendor and product ID appeared.
     void consoleArrived();
 };
-
-// The watcher for this platform: udev on Linux, device notifications on Windows; elsewhere one
-// that never reports, so that only START connects.
-std::unique_ptr<ConsoleWatcher> createConsoleWatcher();

@@ -7,10 +7,6 @@
 
 #include <variant>
 
-kaldenocommunication::kaldenocommunication(QObject* parent)
-    : kaldenocommunication(createConsoleTransport(), parent)
-{}
-
 kaldenocommunication::kaldenocommunication(std::unique_ptr<ConsoleTransport> consoleTransport, QObject* parent)
     : QObject(parent)
     , transport(consoleTransport.release())

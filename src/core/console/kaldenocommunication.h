@@ -27,9 +27,9 @@ public:
     // so that a flood of reports cannot freeze the window.
     static constexpr int kMaxReportsPerWakeUp = 64;
 
-    // Reaches the console through this platform's transport.
-    explicit kaldenocommunication(QObject* parent = nullptr);
-    kaldenocommunication(std::unique_ptr<ConsoleTransport> transport, QObject* parent = nullptr);
+    // Reaches the console through `transport`, which it keeps: the system's own, from
+    // createConsoleTransport() (platform/consoletransportfactory.h), or a stand-in.
+    explicit kaldenocommunication(std::unique_ptr<ConsoleTransport> transport, QObject* parent = nullptr);
     ~kaldenocommunication() override;
 
     bool isOpen() const;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -32,23 +34,12 @@ constexpr int kSessionChannelClientTimeoutMs = 2000;
 // Clients served at once; further ones wait to be accepted until one of them is done.
 constexpr int kSessionChannelMaxClients = 8;
 
-// The folder for the session's lock and channel: $XDG_RUNTIME_DIR where it is set to an absolute
-// path; otherwise a folder of the user's own in the temporary folder, made with mode 0700 when it
-// is missing. Whether it may be used is for checkSessionChannelFolder() to say.
-QString sessionChannelFolder();
-
 enum class FolderCheck
 {
     Private,    // a folder of the user's that nobody else can change
     Missing,    // no such folder, or it cannot be examined
     NotPrivate, // somebody else's, writable by others, or not a plain folder
 };
-// Whether the lock and the channel may be kept in `path`; when not, `why` says why.
-FolderCheck checkSessionChannelFolder(const QString& path, QString* why);
-
-// Listens at `path`, replacing a socket file that no program listens on any more (the caller makes
-// sure none does). Null, with `error` set, when it cannot.
-std::unique_ptr<SessionChannelServer> listenOnSessionChannel(const QString& path, QString* error);
 
 enum class SendResult
 {
@@ -56,6 +47,30 @@ enum class SendResult
     NoListener, // nobody listens at the path, or the listener cannot take another client yet
     Refused,    // the listener is another user's, or did not take the line: `why` says which
 };
-// Sends `line` (without its line end) to the program listening at `path` and waits up to
-// `timeoutMs` for its answer.
-SendResult sendOnSessionChannel(const QString& path, const QByteArray& line, int timeoutMs, QString* why = nullptr);
+
+// The system's side of the channel: UnixSessionChannel (platform/linux), LocalSessionChannel
+// (platform/windows); createSessionChannel() in platform/sessionfactory.h picks one. What is
+// sent and when is SingleInstance's.
+class SessionChannel
+{
+public:
+    SessionChannel() = default;
+    virtual ~SessionChannel() = default;
+    Q_DISABLE_COPY_MOVE(SessionChannel)
+
+    // The folder for the session's lock and channel, made private to the user when the system's
+    // way needs a folder of the program's own. Whether it may be used is for checkFolder() to say.
+    virtual QString folder() const = 0;
+    // Whether the lock and the channel may be kept in `path`; when not, `why` says why.
+    virtual FolderCheck checkFolder(const QString& path, QString* why) const = 0;
+
+    // Listens at `path`, replacing a channel left there that no program listens on any more (the
+    // caller makes sure none does).
+    virtual Expected<std::unique_ptr<SessionChannelServer>> listen(const QString& path) const = 0;
+
+    // Sends `line` (without its line end) to the program listening at `path` and waits up to
+    // `timeoutMs` for its answer. Nobody listening is no failure but the usual answer at a first
+    // start, hence a result of three outcomes rather than an error.
+    virtual SendResult send(const QString& path, const QByteArray& line, int timeoutMs,
+                            QString* why = nullptr) const = 0;
+};

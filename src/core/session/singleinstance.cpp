@@ -16,8 +16,10 @@ constexpr int kRetryMs = 25;
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& directory, QObject* parent)
+SingleInstance::SingleInstance(std::unique_ptr<SessionChannel> sessionChannel, const QString& directory,
+                               QObject* parent)
     : QObject(parent)
+    , channel(std::move(sessionChannel))
     , folder(directory)
     , socketPath(QDir(directory).filePath(QString::fromLatin1(kSocketName)))
     , lockPath(QDir(directory).filePath(QString::fromLatin1(kLockName)))
@@ -33,15 +35,10 @@ SingleInstance::~SingleInstance()
     server.reset();
 }
 
-QString SingleInstance::defaultDirectory()
-{
-    return sessionChannelFolder();
-}
-
 Expected<SingleInstance::Started> SingleInstance::start(const QByteArray& request, int timeoutMs)
 {
     QString why;
-    switch (checkSessionChannelFolder(folder, &why)) {
+    switch (channel->checkFolder(folder, &why)) {
     case FolderCheck::Private:
         break;
     case FolderCheck::Missing:
@@ -59,7 +56,7 @@ Expected<SingleInstance::Started> SingleInstance::start(const QByteArray& reques
     waited.start();
     for (;;) {
         const int left = static_cast<int>(qMax<qint64>(0, timeoutMs - waited.elapsed()));
-        switch (sendOnSessionChannel(socketPath, line, left, &why)) {
+        switch (channel->send(socketPath, line, left, &why)) {
         case SendResult::Delivered:
             return Started{Outcome::HandedOver, QString()};
         case SendResult::Refused:
@@ -73,14 +70,14 @@ Expected<SingleInstance::Started> SingleInstance::start(const QByteArray& reques
         if (lock.tryLock(0)) {
             // We hold the lock, so no program of ours listens: a socket file is one that a crashed
             // run left, or one that is not ours to talk to.
-            QString error;
-            server = listenOnSessionChannel(socketPath, &error);
-            if (server) {
-                connect(server.get(), &SessionChannelServer::lineReceived, this, &SingleInstance::requestReceived);
-                return Started{Outcome::Primary, QString()};
+            Expected<std::unique_ptr<SessionChannelServer>> listening = channel->listen(socketPath);
+            if (!listening) {
+                lock.unlock();
+                return unexpected(listening.error());
             }
-            lock.unlock();
-            return unexpected(error);
+            server = std::move(listening).value();
+            connect(server.get(), &SessionChannelServer::lineReceived, this, &SingleInstance::requestReceived);
+            return Started{Outcome::Primary, QString()};
         }
         if (lock.error() != QLockFile::LockFailedError)
             return unexpected(QStringLiteral("cannot create the lock file %1").arg(QDir::toNativeSeparators(lockPath)));

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class SessionChannel;
 class SessionChannelServer;
 
 // Keeps Keyweave to one running program per user session: two programs on one console would type
@@ -38,10 +39,11 @@ public:
         QString warning;
     };
 
-    // `directory` holds the lock file and the socket. It must be the user's alone: a folder of the
-    // user's that nobody else may write to, as the session's runtime folder is; another one is not
-    // used at all.
-    explicit SingleInstance(const QString& directory, QObject* parent = nullptr);
+    // `channel` is the system's side of the session channel (createSessionChannel() in
+    // platform/sessionfactory.h). `directory` holds the lock file and the socket, usually the
+    // channel's folder(). It must be the user's alone: a folder of the user's that nobody else may
+    // write to, as the session's runtime folder is; another one is not used at all.
+    SingleInstance(std::unique_ptr<SessionChannel> channel, const QString& directory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Becomes the primary or hands `request` over; fails, saying why, when it can do neither.
@@ -49,15 +51,12 @@ public:
     // for up to `timeoutMs`.
     Expected<Started> start(const QByteArray& request, int timeoutMs = 10000);
 
-    // The session's runtime folder ($XDG_RUNTIME_DIR on Linux); where there is none, a folder of
-    // the user's own in the temporary folder, made private (mode 0700) when missing.
-    static QString defaultDirectory();
-
 signals:
     // A later start's request, delivered from the event loop once that start has been answered.
     void requestReceived(const QByteArray& request);
 
 private:
+    std::unique_ptr<SessionChannel> channel;
     QString folder;
     QString socketPath;
     QString lockPath;

@@ -4,16 +4,15 @@
 #include "core/session/sessionchannel.h"
 
 #include <QFile>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
+#include <QFileInfo>
 
 namespace StartEnvironment {
 
 Expected<void> checkDisplay(const QStringList& arguments, const QProcessEnvironment& environment)
 {
 #ifdef Q_OS_LINUX
+    // A rule about names, not a system call: Qt's platforms on Linux (xcb by default, wayland) need
+    // a display server; Windows' own platform needs none, so there every start has its display.
     // Read as Qt reads its own options: the last -platform wins over QT_QPA_PLATFORM, and "--x"
     // means "-x".
     QString platforms = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
@@ -51,23 +50,21 @@ Expected<void> checkDisplay(const QStringList& arguments, const QProcessEnvironm
 #endif
 }
 
-void provideRuntimeFolder()
+void provideRuntimeFolder(const SessionChannel& channel)
 {
-#ifdef Q_OS_UNIX
     if (qgetenv("XDG_RUNTIME_DIR").startsWith('/'))
         return;
-    const QString folder = sessionChannelFolder();
+    const QString folder = channel.folder();
     QString why;
-    if (checkSessionChannelFolder(folder, &why) != FolderCheck::Private)
+    if (channel.checkFolder(folder, &why) != FolderCheck::Private)
         return;
-    // Qt takes a runtime folder with exactly this mode only, and says so otherwise.
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || (info.st_mode & 07777) != S_IRWXU)
+    // Qt takes a runtime folder with exactly these rights only, and says so otherwise. Where the
+    // system keeps no such rights (Windows), they never match: Qt does not look there anyway.
+    const QFile::Permissions kOwnerOnly =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    if (QFileInfo(folder).permissions() != kOwnerOnly)
         return;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
-#endif
 }
 
 } // namespace StartEnvironment

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class SessionChannel;
+
 // What the program needs from its environment before the application object exists: a display
 // to show its tray icon and windows on, and a runtime folder for what Qt keeps per session.
 namespace StartEnvironment {
@@ -18,9 +20,9 @@ namespace StartEnvironment {
 Expected<void> checkDisplay(const QStringList& arguments, const QProcessEnvironment& environment);
 
 // Where XDG_RUNTIME_DIR is not an absolute path, points it at the program's own runtime folder
-// (the one the session channel uses: see sessionChannelFolder()) when that folder is the user's
-// alone with mode 0700. Qt looks there at start, and without it warns and makes a folder
+// (the one `channel` uses: see SessionChannel::folder()) when that folder is the user's alone
+// with mode 0700. Qt looks there at start, and without it warns and makes a folder
 // /tmp/runtime-<user> that the program never uses. Does nothing elsewhere.
-void provideRuntimeFolder();
+void provideRuntimeFolder(const SessionChannel& channel);
 
 } // namespace StartEnvironment

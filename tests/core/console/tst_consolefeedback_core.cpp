@@ -7,6 +7,7 @@
 #include "core/keyboard/heldkeytracker.h"
 #include "core/mapping/cdatabase.h"
 #include "fakehidapi.h"
+#include "platform/linux/hidrawtransport.h"
 #include "recordingkeyinjector.h"
 
 #include <QSignalSpy>
@@ -44,7 +45,7 @@ void tst_ConsoleFeedbackCore::init()
 {
     FakeHidApi::reset();
     FakeHidApi::setConsoleAttached(true);
-    link = std::make_unique<kaldenocommunication>();
+    link = std::make_unique<kaldenocommunication>(std::make_unique<HidrawTransport>());
     QVERIFY(link->start());
     FakeHidApi::clearWrittenReports();
     database = std::make_unique<CDatabase>();

@@ -7,6 +7,7 @@
 #include "core/console/kaldenocommunication.h"
 #include "fakeconsolewatcher.h"
 #include "fakehidapi.h"
+#include "platform/linux/hidrawtransport.h"
 
 #include <QtTest>
 
@@ -38,7 +39,7 @@ private:
 void tst_ConsoleReconnector::init()
 {
     FakeHidApi::reset();
-    link = new kaldenocommunication;
+    link = new kaldenocommunication(std::make_unique<HidrawTransport>());
     watcher = new FakeConsoleWatcher;
     reconnector = new ConsoleReconnector(link, watcher);
     // The owner's part, as the main window plays it: a stop request stops the link.

@@ -8,8 +8,8 @@
 #include "fakehidapi.h"
 
 #ifdef Q_OS_LINUX
-#include "core/console/hidrawtransport.h"
-#include "core/console/udevconsolewatcher.h"
+#include "platform/linux/hidrawtransport.h"
+#include "platform/linux/udevconsolewatcher.h"
 #endif
 
 #include <QSocketNotifier>

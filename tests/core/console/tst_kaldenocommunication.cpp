@@ -4,6 +4,7 @@
 #include "core/console/hidapipolltransport.h"
 #include "core/console/kaldenocommunication.h"
 #include "fakehidapi.h"
+#include "platform/linux/hidrawtransport.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -33,7 +34,7 @@ std::unique_ptr<kaldenocommunication> makeLink(bool polled)
 {
     if (polled)
         return std::make_unique<kaldenocommunication>(std::make_unique<HidapiPollTransport>());
-    return std::make_unique<kaldenocommunication>();
+    return std::make_unique<kaldenocommunication>(std::make_unique<HidrawTransport>());
 }
 
 } // namespace
@@ -72,7 +73,7 @@ void tst_KaldenoCommunication::init()
 void tst_KaldenoCommunication::startOpensConsoleAndReadsOnArrival()
 {
     FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     QVERIFY(!link.isOpen());
 
     QVERIFY(link.start());
@@ -116,7 +117,7 @@ void tst_KaldenoCommunication::pollingTransportPollsEveryMillisecond()
 void tst_KaldenoCommunication::startWithoutConsole()
 {
     // The link shows nothing itself: it answers false and keeps hidapi's reason for its owner.
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     QVERIFY(!link.start());
     QVERIFY(!link.isOpen());
     QVERIFY(!pollTimerActive(link));
@@ -174,7 +175,7 @@ void tst_KaldenoCommunication::writes()
     QFETCH(QByteArray, expected);
 
     FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     QVERIFY(link.start());
     QCOMPARE(write(link), 0);
     QCOMPARE(FakeHidApi::writtenReports(), QVector<QByteArray>{expected});
@@ -185,7 +186,7 @@ void tst_KaldenoCommunication::writesOnClosedLink()
     QFETCH(WriteCall, write);
 
     FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     QCOMPARE(write(link), -1);
     QVERIFY(link.start());
     QVERIFY(link.stop());
@@ -240,7 +241,7 @@ void tst_KaldenoCommunication::stopClosesAndSwitchesLedsOff()
     QFETCH(int, unread);
 
     FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     QVERIFY(link.start());
     for (int i = 0; i < unread; ++i)
         FakeHidApi::queueInputReport({0x02, 0xC6});
@@ -263,7 +264,7 @@ void tst_KaldenoCommunication::stopOnClosedLink()
 
     QFETCH(int, unread);
 
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     for (int i = 0; i < unread; ++i)
         FakeHidApi::queueInputReport({0x02, 0xC6});
     FakeHidApi::setExitResult(exitResult);
@@ -282,7 +283,7 @@ void tst_KaldenoCommunication::stopOnClosedLink()
 void tst_KaldenoCommunication::destructorSwitchesLedsOffTwice()
 {
     FakeHidApi::setConsoleAttached(true);
-    auto link = std::make_unique<kaldenocommunication>();
+    auto link = std::make_unique<kaldenocommunication>(std::make_unique<HidrawTransport>());
     QVERIFY(link->start());
     link.reset();
 
@@ -296,7 +297,7 @@ void tst_KaldenoCommunication::destructorSwitchesLedsOffTwice()
 void tst_KaldenoCommunication::failedReadEndsInStop()
 {
     FakeHidApi::setConsoleAttached(true);
-    kaldenocommunication link;
+    kaldenocommunication link(std::make_unique<HidrawTransport>());
     connect(&link, &kaldenocommunication::press_stop_button, &link, &kaldenocommunication::stop);
     QSignalSpy receptions(&link, &kaldenocommunication::RXled);
     QSignalSpy losses(&link, &kaldenocommunication::console_lost);

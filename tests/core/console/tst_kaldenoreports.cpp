@@ -8,7 +8,7 @@
 #include "fakehidapi.h"
 
 #ifdef Q_OS_LINUX
-#include "core/console/hidrawtransport.h"
+#include "platform/linux/hidrawtransport.h"
 #endif
 
 #include <QtTest>

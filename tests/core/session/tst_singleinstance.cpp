@@ -2,6 +2,7 @@
 // One Keyweave per session: the first start listens, a later one hands its request over; what a
 // crashed run leaves behind does not stand in the way.
 #include "core/session/singleinstance.h"
+#include "platform/linux/unixsessionchannel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +100,7 @@ void tst_SingleInstance::init()
 
 void tst_SingleInstance::secondStartHandsItsRequestOver()
 {
-    SingleInstance first(dir->path());
+    SingleInstance first(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(settled(first.start("first")), settled(SingleInstance::Outcome::Primary));
     QSignalSpy received(&first, &SingleInstance::requestReceived);
 
@@ -107,7 +108,7 @@ void tst_SingleInstance::secondStartHandsItsRequestOver()
     const QString path = dir->path();
     QString outcome;
     std::unique_ptr<QThread> second(QThread::create([&outcome, path]() {
-        SingleInstance instance(path);
+        SingleInstance instance(std::make_unique<UnixSessionChannel>(), path);
         outcome = settled(instance.start("{\"open\":\"/a.kwp\"}", 5000));
     }));
     second->start();
@@ -127,7 +128,7 @@ void tst_SingleInstance::leftoversOfACrashedRunAreTakenOver()
     lock.close();
     QVERIFY(leaveDeadSocket(dir->filePath(QStringLiteral("keyweave.socket"))));
 
-    SingleInstance next(dir->path());
+    SingleInstance next(std::make_unique<UnixSessionChannel>(), dir->path());
     const Expected<SingleInstance::Started> started = next.start(QByteArray(), 2000);
     QCOMPARE(settled(started), settled(SingleInstance::Outcome::Primary));
     QVERIFY2(started->warning.isEmpty(), qPrintable(started->warning));
@@ -135,7 +136,7 @@ void tst_SingleInstance::leftoversOfACrashedRunAreTakenOver()
 
 void tst_SingleInstance::socketIsPrivateToTheUser()
 {
-    SingleInstance first(dir->path());
+    SingleInstance first(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(settled(first.start(QByteArray())), settled(SingleInstance::Outcome::Primary));
     struct stat info
     {
@@ -147,7 +148,7 @@ void tst_SingleInstance::socketIsPrivateToTheUser()
 
 void tst_SingleInstance::unusableFolderFails()
 {
-    SingleInstance nowhere(dir->filePath(QStringLiteral("missing/folder")));
+    SingleInstance nowhere(std::make_unique<UnixSessionChannel>(), dir->filePath(QStringLiteral("missing/folder")));
     const Expected<SingleInstance::Started> started = nowhere.start(QByteArray(), 200);
     QVERIFY(!started);
     QVERIFY(!started.error().isEmpty());
@@ -156,10 +157,10 @@ void tst_SingleInstance::unusableFolderFails()
 void tst_SingleInstance::endedPrimaryMakesRoomForTheNext()
 {
     {
-        SingleInstance first(dir->path());
+        SingleInstance first(std::make_unique<UnixSessionChannel>(), dir->path());
         QCOMPARE(settled(first.start(QByteArray())), settled(SingleInstance::Outcome::Primary));
     }
-    SingleInstance next(dir->path());
+    SingleInstance next(std::make_unique<UnixSessionChannel>(), dir->path());
     QCOMPARE(settled(next.start(QByteArray(), 500)), settled(SingleInstance::Outcome::Primary));
 }
 
@@ -195,7 +196,7 @@ void tst_SingleInstance::folderThatIsNotPrivateIsNotUsed()
         }
     }
 
-    SingleInstance instance(folder);
+    SingleInstance instance(std::make_unique<UnixSessionChannel>(), folder);
     const Expected<SingleInstance::Started> started = instance.start("{}", 500);
     QCOMPARE(settled(started), settled(SingleInstance::Outcome::RunsAlone));
     QVERIFY2(started->warning.contains(folder), qPrintable(started->warning));
@@ -247,7 +248,7 @@ void tst_SingleInstance::defaultFolder()
         QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
     }
 
-    const QString folder = SingleInstance::defaultDirectory();
+    const QString folder = UnixSessionChannel().folder();
     QCOMPARE(folder, fallback ? own : runtimeFolder);
     if (fallback && !taken) {
         struct stat info
@@ -259,7 +260,7 @@ void tst_SingleInstance::defaultFolder()
     }
     if (!fallback)
         QVERIFY(QDir().mkdir(runtimeFolder) && ::chmod(QFile::encodeName(runtimeFolder).constData(), 0700) == 0);
-    SingleInstance instance(folder);
+    SingleInstance instance(std::make_unique<UnixSessionChannel>(), folder);
     QCOMPARE(settled(instance.start(QByteArray(), 500)), settled(outcome));
 }
 

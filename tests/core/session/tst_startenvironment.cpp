@@ -1,9 +1,48 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the program has a display to start on, judged from its arguments and environment as Qt
-// would choose its platform.
+// would choose its platform; and the runtime folder it offers Qt.
 #include "core/session/startenvironment.h"
 
+#include "core/session/sessionchannel.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A channel whose folder is given, judged as the test says.
+class GivenFolderChannel final : public SessionChannel
+{
+public:
+    GivenFolderChannel(QString folder, FolderCheck check)
+        : m_folder(std::move(folder))
+        , m_check(check)
+    {}
+
+    QString folder() const override { return m_folder; }
+    FolderCheck checkFolder(const QString&, QString* why) const override
+    {
+        *why = QStringLiteral("as the test says");
+        return m_check;
+    }
+    Expected<std::unique_ptr<SessionChannelServer>> listen(const QString&) const override
+    {
+        return unexpected("not used here");
+    }
+    SendResult send(const QString&, const QByteArray&, int, QString*) const override { return SendResult::NoListener; }
+
+private:
+    QString m_folder;
+    FolderCheck m_check;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FolderCheck)
 
 class tst_StartEnvironment : public QObject
 {
@@ -12,6 +51,8 @@ class tst_StartEnvironment : public QObject
 private slots:
     void missingDisplay_data();
     void missingDisplay();
+    void runtimeFolderForQt_data();
+    void runtimeFolderForQt();
 };
 
 void tst_StartEnvironment::missingDisplay_data()
@@ -59,6 +100,54 @@ void tst_StartEnvironment::missingDisplay()
                  qPrintable(problem));
         QVERIFY2(problem.contains(QLatin1String("./run.sh")), qPrintable(problem));
     }
+}
+
+void tst_StartEnvironment::runtimeFolderForQt_data()
+{
+    QTest::addColumn<QByteArray>("runtime"); // XDG_RUNTIME_DIR before; null for unset
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<FolderCheck>("check");
+    QTest::addColumn<bool>("offered");
+
+    QTest::newRow("unset, private folder") << QByteArray() << 0700 << FolderCheck::Private << true;
+    QTest::newRow("relative, private folder") << QByteArray("run/user") << 0700 << FolderCheck::Private << true;
+    QTest::newRow("absolute runtime folder stays")
+        << QByteArray("/run/user/1") << 0700 << FolderCheck::Private << false;
+    // Qt refuses any other mode with a warning: better none than that.
+    QTest::newRow("readable by the group") << QByteArray() << 0750 << FolderCheck::Private << false;
+    QTest::newRow("not writable") << QByteArray() << 0500 << FolderCheck::Private << false;
+    QTest::newRow("not the user's alone") << QByteArray() << 0700 << FolderCheck::NotPrivate << false;
+    QTest::newRow("missing") << QByteArray() << 0700 << FolderCheck::Missing << false;
+}
+
+void tst_StartEnvironment::runtimeFolderForQt()
+{
+    QFETCH(QByteArray, runtime);
+    QFETCH(int, mode);
+    QFETCH(FolderCheck, check);
+    QFETCH(bool, offered);
+
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&]() {
+        if (wasSet)
+            qputenv("XDG_RUNTIME_DIR", saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("own"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(mode)), 0);
+    const auto writable = qScopeGuard([&]() { ::chmod(QFile::encodeName(folder).constData(), 0700); });
+    if (runtime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime);
+
+    StartEnvironment::provideRuntimeFolder(GivenFolderChannel(folder, check));
+    QCOMPARE(qgetenv("XDG_RUNTIME_DIR"), offered ? QFile::encodeName(folder) : runtime);
 }
 
 QTEST_GUILESS_MAIN(tst_StartEnvironment)

@@ -62,7 +62,7 @@ void TestLearner::cleanup()
 
 void TestLearner::startsWaiting()
 {
-    kaldenocommunication console;
+    kaldenocommunication console(std::make_unique<HidrawTransport>());
     CDatabase db;
     learner l(nullptr, &console, &db, &fixture.plugin, QStringLiteral("Play next"));
     QCOMPARE(l.windowTitle(), QStringLiteral("Quick function learner"));
@@ -93,7 +93,7 @@ void TestLearner::progressAndTimeOut_data()
 void TestLearner::progressAndTimeOut()
 {
     QFETCH(bool, modified);
-    kaldenocommunication console;
+    kaldenocommunication console(std::make_unique<HidrawTransport>());
     CDatabase db;
     db.setPressedKey1(7, 4);
     db.setModified(modified);
@@ -154,7 +154,7 @@ void TestLearner::firstControlReportPicksSource()
     QFETCH(QByteArray, signal);
     QFETCH(int, n);
     QFETCH(QString, control);
-    kaldenocommunication console;
+    kaldenocommunication console(std::make_unique<HidrawTransport>());
     CDatabase db;
     QSignalSpy updates(&db, &CDatabase::updateView);
     learner l(nullptr, &console, &db, &fixture.plugin, QStringLiteral("Play next"));
@@ -198,7 +198,7 @@ void TestLearner::firstControlReportPicksSource()
 
 void TestLearner::nonStopKeyIsNotLearned()
 {
-    kaldenocommunication console;
+    kaldenocommunication console(std::make_unique<HidrawTransport>());
     CDatabase db;
     learner l(nullptr, &console, &db, &fixture.plugin, QStringLiteral("Play next"));
     auto none = ModalDialogs::answerNextModal([](QWidget* w) { w->close(); }, kNoDialogWaitMs);

@@ -2,11 +2,13 @@
 // The session channel at its edges: lines at and over the limit, clients that send nothing or
 // never end their line, more clients than are served at once, and the programs of other accounts.
 #include "core/session/sessionchannel.h"
+#include "platform/linux/unixsessionchannel.h"
 
 #include "core/session/singleinstance.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -117,6 +119,8 @@ private slots:
     void onlyAFewClientsAreServedAtOnce();
     void listenerOfAnotherAccountIsNotTalkedTo();
     void clientOfAnotherAccountIsRefused();
+    void listenFailureSaysWhy_data();
+    void listenFailureSaysWhy();
 
 private:
     QString socketPath() const { return dir->filePath(QStringLiteral("channel.socket")); }
@@ -130,9 +134,9 @@ void tst_SessionChannel::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    QString error;
-    server = listenOnSessionChannel(socketPath(), &error);
-    QVERIFY2(server, qPrintable(error));
+    Expected<std::unique_ptr<SessionChannelServer>> listening = UnixSessionChannel().listen(socketPath());
+    QVERIFY2(listening, qPrintable(listening ? QString() : listening.error()));
+    server = std::move(listening).value();
 }
 
 void tst_SessionChannel::cleanup()
@@ -308,13 +312,13 @@ void tst_SessionChannel::listenerOfAnotherAccountIsNotTalkedTo()
     QCOMPARE(info.st_uid, kOtherUser);
 
     QString why;
-    QCOMPARE(sendOnSessionChannel(path, "{\"open\":\"/secret.kwp\"}", 2000, &why), SendResult::Refused);
+    QCOMPARE(UnixSessionChannel().send(path, "{\"open\":\"/secret.kwp\"}", 2000, &why), SendResult::Refused);
     QVERIFY2(why.contains(QString::number(kOtherUser)), qPrintable(why));
 
     // A start finds the folder its own but the socket another's: it says so once, does not hand
     // over, and listens there itself.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("held by user id %1").arg(kOtherUser)));
-    SingleInstance instance(dir->path());
+    SingleInstance instance(std::make_unique<UnixSessionChannel>(), dir->path());
     const Expected<SingleInstance::Started> started = instance.start("{\"open\":\"/secret.kwp\"}", 2000);
     QVERIFY2(started, qPrintable(started ? QString() : started.error()));
     QCOMPARE(started->outcome, SingleInstance::Outcome::Primary);
@@ -366,6 +370,26 @@ void tst_SessionChannel::clientOfAnotherAccountIsRefused()
     QCOMPARE(WEXITSTATUS(status), 1); // connected and sent, but refused
     QCoreApplication::processEvents();
     QCOMPARE(received.count(), 0);
+}
+
+void tst_SessionChannel::listenFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("name"); // below the test's folder
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("path too long for a socket") << QString(120, QLatin1Char('x')) << QStringLiteral("too long");
+    QTest::newRow("folder missing") << QStringLiteral("missing/channel.socket") << QStringLiteral("cannot listen on");
+}
+
+void tst_SessionChannel::listenFailureSaysWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    const QString path = dir->filePath(name);
+    const Expected<std::unique_ptr<SessionChannelServer>> listening = UnixSessionChannel().listen(path);
+    QVERIFY(!listening);
+    QVERIFY2(listening.error().contains(why) && listening.error().contains(path), qPrintable(listening.error()));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(tst_SessionChannel)

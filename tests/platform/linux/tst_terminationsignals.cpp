@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Logout (SIGHUP, SIGTERM) and Ctrl+C (SIGINT) end the event loop normally, so that main()
 // returns and the destructors run, and leave the default action for a second signal.
-#include "core/session/terminationsignals.h"
+#include "platform/linux/terminationsignals.h"
 
 #include <QTimer>
 #include <QtTest>

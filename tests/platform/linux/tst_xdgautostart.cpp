@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start with the desktop session on Linux: the XDG autostart entry that the action writes and
 // removes, and what the desktop's own settings may have done to it.
-#include "core/desktop/xdgautostart.h"
+#include "platform/autostartfactory.h"
+#include "platform/linux/xdgautostart.h"
 
 #include <QFile>
 #include <QProcess>
@@ -39,7 +40,7 @@ void tst_XdgAutostart::enableWritesAValidEntryAndDisableRemovesIt()
     XdgAutostart autostart(autostartDir(), QStringLiteral("/opt/key weave/bin/keyweave"));
     QVERIFY(!autostart.isEnabled());
 
-    QCOMPARE(autostart.setEnabled(true), std::string());
+    QVERIFY(autostart.setEnabled(true));
     QVERIFY(autostart.isEnabled());
     QCOMPARE(autostart.entryPath(), autostartDir() + QStringLiteral("/keyweave.desktop"));
     QFile entry(autostart.entryPath());
@@ -58,11 +59,11 @@ void tst_XdgAutostart::enableWritesAValidEntryAndDisableRemovesIt()
     }
 
     // Enabling twice leaves one entry; disabling twice is no error.
-    QCOMPARE(autostart.setEnabled(true), std::string());
-    QCOMPARE(autostart.setEnabled(false), std::string());
+    QVERIFY(autostart.setEnabled(true));
+    QVERIFY(autostart.setEnabled(false));
     QVERIFY(!autostart.isEnabled());
     QVERIFY(!QFile::exists(autostart.entryPath()));
-    QCOMPARE(autostart.setEnabled(false), std::string());
+    QVERIFY(autostart.setEnabled(false));
 }
 
 void tst_XdgAutostart::desktopSwitchedItOff_data()
@@ -82,7 +83,7 @@ void tst_XdgAutostart::desktopSwitchedItOff()
     QFETCH(bool, enabled);
 
     XdgAutostart autostart(autostartDir(), QStringLiteral("/usr/bin/keyweave"));
-    QCOMPARE(autostart.setEnabled(true), std::string());
+    QVERIFY(autostart.setEnabled(true));
     QFile entry(autostart.entryPath());
     QVERIFY(entry.open(QIODevice::Append));
     entry.write(extra);
@@ -115,9 +116,9 @@ void tst_XdgAutostart::unwritableFolderIsReported()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     XdgAutostart autostart(autostartDir(), QStringLiteral("/usr/bin/keyweave"));
-    const std::string problem = autostart.setEnabled(true);
-    QVERIFY(!problem.empty());
-    QVERIFY2(QString::fromStdString(problem).contains(autostartDir()), problem.c_str());
+    const Expected<void> written = autostart.setEnabled(true);
+    QVERIFY(!written);
+    QVERIFY2(written.error().contains(autostartDir()), qPrintable(written.error()));
     QVERIFY(!autostart.isEnabled());
 }
 
@@ -125,7 +126,7 @@ void tst_XdgAutostart::createdForTheUsersConfigFolder()
 {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir->path()));
     const std::unique_ptr<Autostart> autostart = createAutostart();
-    QCOMPARE(autostart->setEnabled(true), std::string());
+    QVERIFY(autostart->setEnabled(true));
     QVERIFY(QFile::exists(autostartDir() + QStringLiteral("/keyweave.desktop")));
     QVERIFY(autostart->isEnabled());
 }

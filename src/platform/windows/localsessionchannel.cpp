@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The session channel through Qt's local sockets, for platforms without Unix sockets (a named
-// pipe on Windows). The pipe is opened to the user's own account only (UserAccessOption), which
-// stands in for the Unix side's check of the peer's user id.
-#include "core/session/sessionchannel.h"
+#include "platform/windows/localsessionchannel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +13,7 @@ namespace {
 
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 
-class LocalSessionChannelServer : public SessionChannelServer
+class LocalSessionChannelServer final : public SessionChannelServer
 {
 public:
     LocalSessionChannelServer()
@@ -26,13 +23,12 @@ public:
         connect(server, &QLocalServer::newConnection, this, &LocalSessionChannelServer::acceptClients);
     }
 
-    bool listen(const QString& path, QString* error)
+    Expected<void> listen(const QString& path)
     {
         QLocalServer::removeServer(path);
         if (server->listen(path))
-            return true;
-        *error = QStringLiteral("cannot listen on %1: %2").arg(path, server->errorString());
-        return false;
+            return {};
+        return unexpected(QStringLiteral("cannot listen on %1: %2").arg(path, server->errorString()));
     }
 
 private:
@@ -76,7 +72,7 @@ private:
 
 } // namespace
 
-QString sessionChannelFolder()
+QString LocalSessionChannel::folder() const
 {
     QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (directory.isEmpty())
@@ -84,7 +80,7 @@ QString sessionChannelFolder()
     return directory;
 }
 
-FolderCheck checkSessionChannelFolder(const QString& path, QString* why)
+FolderCheck LocalSessionChannel::checkFolder(const QString& path, QString* why) const
 {
     // The user's own profile folders; the pipe itself is opened to the user only.
     if (QFileInfo(path).isDir())
@@ -93,15 +89,15 @@ FolderCheck checkSessionChannelFolder(const QString& path, QString* why)
     return FolderCheck::Missing;
 }
 
-std::unique_ptr<SessionChannelServer> listenOnSessionChannel(const QString& path, QString* error)
+Expected<std::unique_ptr<SessionChannelServer>> LocalSessionChannel::listen(const QString& path) const
 {
     auto server = std::make_unique<LocalSessionChannelServer>();
-    if (!server->listen(path, error))
-        return nullptr;
-    return server;
+    if (const Expected<void> listening = server->listen(path); !listening)
+        return unexpected(listening.error());
+    return std::unique_ptr<SessionChannelServer>(std::move(server));
 }
 
-SendResult sendOnSessionChannel(const QString& path, const QByteArray& line, int timeoutMs, QString* why)
+SendResult LocalSessionChannel::send(const QString& path, const QByteArray& line, int timeoutMs, QString* why) const
 {
     if (line.size() > kSessionChannelLineLimit) {
         if (why)

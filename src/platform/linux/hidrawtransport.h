@@ -16,9 +16,10 @@ class QSocketNotifier;
 // not wake up at all while the console is idle. The node carries exactly the bytes hidapi's
 // hidraw backend passes through: a read returns one input report (without report ID, since the
 // console has none), a write takes the report ID byte first.
-class HidrawTransport : public ConsoleTransport
+class HidrawTransport final : public ConsoleTransport
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HidrawTransport)
 
 public:
     explicit HidrawTransport(QObject* parent = nullptr);

@@ -8,9 +8,10 @@
 class DeviceArrivalWindow;
 
 // Console arrivals on Windows, from the device notifications of a message-only window.
-class WindowsConsoleWatcher : public ConsoleWatcher
+class WindowsConsoleWatcher final : public ConsoleWatcher
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowsConsoleWatcher)
 
 public:
     explicit WindowsConsoleWatcher(QObject* parent = nullptr);

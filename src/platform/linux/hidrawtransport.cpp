@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/console/hidrawtransport.h"
+#include "platform/linux/hidrawtransport.h"
 
 #include "core/console/kaldenocodec.h"
 

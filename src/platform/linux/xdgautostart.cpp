@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/desktop/xdgautostart.h"
+#include "platform/linux/xdgautostart.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace {
@@ -35,14 +34,14 @@ QString entryValue(const QString& contents, const QString& key)
 } // namespace
 
 XdgAutostart::XdgAutostart(const QString& autostartDirectory, const QString& program)
-    : directory(autostartDirectory)
-    , entry(QDir(autostartDirectory).filePath(QString::fromLatin1(kEntryName)))
-    , programPath(program)
+    : m_directory(autostartDirectory)
+    , m_entry(QDir(autostartDirectory).filePath(QString::fromLatin1(kEntryName)))
+    , m_programPath(program)
 {}
 
 bool XdgAutostart::isEnabled() const
 {
-    QFile file(entry);
+    QFile file(m_entry);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     const QString contents = QString::fromUtf8(file.readAll());
@@ -50,23 +49,21 @@ bool XdgAutostart::isEnabled() const
            entryValue(contents, QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }
 
-std::string XdgAutostart::setEnabled(bool enabled)
+Expected<void> XdgAutostart::setEnabled(bool enabled)
 {
     if (!enabled) {
-        QFile file(entry);
+        QFile file(m_entry);
         if (file.exists() && !file.remove())
-            return QCoreApplication::translate("XdgAutostart", "Cannot remove %1: %2")
-                .arg(entry, file.errorString())
-                .toStdString();
-        return std::string();
+            return unexpected(
+                QCoreApplication::translate("XdgAutostart", "Cannot remove %1: %2").arg(m_entry, file.errorString()));
+        return {};
     }
-    if (!QDir().mkpath(directory))
-        return QCoreApplication::translate("XdgAutostart", "Cannot create the folder %1").arg(directory).toStdString();
-    QSaveFile file(entry);
+    if (!QDir().mkpath(m_directory))
+        return unexpected(QCoreApplication::translate("XdgAutostart", "Cannot create the folder %1").arg(m_directory));
+    QSaveFile file(m_entry);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return QCoreApplication::translate("XdgAutostart", "Cannot write %1: %2")
-            .arg(entry, file.errorString())
-            .toStdString();
+        return unexpected(
+            QCoreApplication::translate("XdgAutostart", "Cannot write %1: %2").arg(m_entry, file.errorString()));
     QTextStream out(&file);
     out.setCodec("UTF-8");
     // Started at login it goes straight to the tray, as a plain start does.
@@ -74,16 +71,15 @@ std::string XdgAutostart::setEnabled(bool enabled)
            "Type=Application\n"
            "Name=Keyweave\n"
            "Comment=Use the broadcast console as a programmable keyboard for playout software\n"
-        << "Exec=" << execValue(programPath) << "\n"
+        << "Exec=" << execValue(m_programPath) << "\n"
         << "Icon=keyweave\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
     out.flush();
     if (!file.commit())
-        return QCoreApplication::translate("XdgAutostart", "Cannot write %1: %2")
-            .arg(entry, file.errorString())
-            .toStdString();
-    return std::string();
+        return unexpected(
+            QCoreApplication::translate("XdgAutostart", "Cannot write %1: %2").arg(m_entry, file.errorString()));
+    return {};
 }
 
 QString XdgAutostart::execValue(const QString& program)
@@ -108,11 +104,4 @@ QString XdgAutostart::execValue(const QString& program)
         value = QLatin1Char('"') + value + QLatin1Char('"');
     // Then the whole value is a desktop entry string, in which a backslash is written twice.
     return value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-}
-
-std::unique_ptr<Autostart> createAutostart()
-{
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_unique<XdgAutostart>(config + QStringLiteral("/autostart"),
-                                          QCoreApplication::applicationFilePath());
 }

@@ -10,6 +10,5 @@ class QCoreApplication;
 // the GUI thread and quits. Each handler then falls back to the default action, so a second
 // signal ends a program that no longer answers. Call once, right before the event loop runs: a
 // quit asked for before the loop has started would be lost (until then the signals keep their
-// default action). Returns false when the signals could not be set up (and on Windows, which has
-// none of them).
+// default action). Returns false when the signals could not be set up.
 bool quitOnTerminationSignals(QCoreApplication* app);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/console/udevconsolewatcher.h"
+#include "platform/linux/udevconsolewatcher.h"
 
 #include "core/console/kaldenocodec.h"
 

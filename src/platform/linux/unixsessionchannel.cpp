@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The session channel as a Unix domain socket.
-#include "core/session/sessionchannel.h"
+#include "platform/linux/unixsessionchannel.h"
 
 #include <QDebug>
 #include <QDir>
@@ -25,18 +24,16 @@ namespace {
 
 const QByteArray kAnswer = QByteArrayLiteral("ok\n");
 
-bool socketAddress(const QString& path, sockaddr_un* address, QString* error)
+Expected<sockaddr_un> socketAddress(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (name.size() >= static_cast<int>(sizeof address->sun_path)) {
-        if (error)
-            *error = QStringLiteral("the socket path %1 is too long").arg(path);
-        return false;
-    }
-    std::memcpy(address->sun_path, name.constData(), static_cast<size_t>(name.size()));
-    return true;
+    sockaddr_un address;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<int>(sizeof address.sun_path))
+        return unexpected(QStringLiteral("the socket path %1 is too long").arg(path));
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    return address;
 }
 
 QString systemError(const QString& what)
@@ -77,7 +74,7 @@ bool waitFor(int fd, short events, const QElapsedTimer& clock, int timeoutMs)
 
 // Serves the channel on the GUI thread without ever waiting there: every socket is non-blocking,
 // a client has a short time to send its line, and only a few are served at once.
-class UnixSessionChannelServer : public SessionChannelServer
+class UnixSessionChannelServer final : public SessionChannelServer
 {
 public:
     explicit UnixSessionChannelServer(int listening, const QString& socketPath)
@@ -190,7 +187,7 @@ private:
 
 } // namespace
 
-QString sessionChannelFolder()
+QString UnixSessionChannel::folder() const
 {
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     // A relative path is no runtime folder (XDG Base Directory rules): as if it were unset.
@@ -207,7 +204,7 @@ QString sessionChannelFolder()
     return own;
 }
 
-FolderCheck checkSessionChannelFolder(const QString& path, QString* why)
+FolderCheck UnixSessionChannel::checkFolder(const QString& path, QString* why) const
 {
     struct stat info
     {
@@ -237,33 +234,31 @@ FolderCheck checkSessionChannelFolder(const QString& path, QString* why)
     return FolderCheck::Private;
 }
 
-std::unique_ptr<SessionChannelServer> listenOnSessionChannel(const QString& path, QString* error)
+Expected<std::unique_ptr<SessionChannelServer>> UnixSessionChannel::listen(const QString& path) const
 {
-    sockaddr_un address;
-    if (!socketAddress(path, &address, error))
-        return nullptr;
+    const Expected<sockaddr_un> address = socketAddress(path);
+    if (!address)
+        return unexpected(address.error());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        *error = systemError(QStringLiteral("cannot create a socket"));
-        return nullptr;
-    }
-    ::unlink(address.sun_path);
+    if (fd < 0)
+        return unexpected(systemError(QStringLiteral("cannot create a socket")));
+    ::unlink(address->sun_path);
     // Private to the user: the socket takes its mode from the process's file mode mask.
     const mode_t previousMask = ::umask(S_IRWXG | S_IRWXO);
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
     ::umask(previousMask);
     if (!bound || ::listen(fd, 8) != 0) {
-        *error = systemError(QStringLiteral("cannot listen on %1").arg(path));
+        const QString error = systemError(QStringLiteral("cannot listen on %1").arg(path));
         ::close(fd);
-        return nullptr;
+        return unexpected(error);
     }
-    return std::make_unique<UnixSessionChannelServer>(fd, path);
+    return std::unique_ptr<SessionChannelServer>(std::make_unique<UnixSessionChannelServer>(fd, path));
 }
 
-SendResult sendOnSessionChannel(const QString& path, const QByteArray& line, int timeoutMs, QString* why)
+SendResult UnixSessionChannel::send(const QString& path, const QByteArray& line, int timeoutMs, QString* why) const
 {
-    sockaddr_un address;
-    if (!socketAddress(path, &address, nullptr))
+    const Expected<sockaddr_un> address = socketAddress(path);
+    if (!address)
         return SendResult::NoListener;
     if (line.size() > kSessionChannelLineLimit) {
         if (why)
@@ -277,7 +272,7 @@ SendResult sendOnSessionChannel(const QString& path, const QByteArray& line, int
     QElapsedTimer clock;
     clock.start();
     // A local connect is made or refused at once; EAGAIN is a listener whose queue is full.
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         int error = errno;
         if (error == EINPROGRESS && waitFor(fd, POLLOUT, clock, timeoutMs)) {
             socklen_t size = sizeof error;

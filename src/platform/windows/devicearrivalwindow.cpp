@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/console/windows/devicearrivalwindow.h"
+#include "platform/windows/devicearrivalwindow.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 // message-only window registered for HID interface arrivals. Windows sends WM_DEVICECHANGE to
 // it through the thread's message loop (Qt's, on the GUI thread), so nothing runs in between.
 // Free of Qt so that the MinGW cross compiler can check it.
-class DeviceArrivalWindow
+class DeviceArrivalWindow final
 {
 public:
     // `arrived` runs on the creating thread for each arrival of a console.

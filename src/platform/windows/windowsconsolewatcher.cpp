@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/console/windows/windowsconsolewatcher.h"
+#include "platform/windows/windowsconsolewatcher.h"
 
 #include "core/console/kaldenocodec.h"
-#include "core/console/windows/devicearrivalwindow.h"
+#include "platform/windows/devicearrivalwindow.h"
 
 #include <QDebug>
 #include <QMetaObject>

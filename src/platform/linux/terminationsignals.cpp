@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/session/terminationsignals.h"
+#include "platform/linux/terminationsignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QtGlobal>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -60,12 +58,3 @@ bool quitOnTerminationSignals(QCoreApplication* app)
     }
     return ok;
 }
-
-#else
-
-bool quitOnTerminationSignals(QCoreApplication*)
-{
-    return false;
-}
-
-#endif

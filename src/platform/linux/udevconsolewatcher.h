@@ -10,9 +10,10 @@ struct udev_monitor;
 // Console arrivals on Linux: a udev monitor for hidraw devices, read through a QSocketNotifier.
 // It listens to udev's own events, not the kernel's, because udev sends an event only after its
 // rules have run, that is once the node exists with the access rights the console's rule gives.
-class UdevConsoleWatcher : public ConsoleWatcher
+class UdevConsoleWatcher final : public ConsoleWatcher
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UdevConsoleWatcher)
 
 public:
     explicit UdevConsoleWatcher(QObject* parent = nullptr);
