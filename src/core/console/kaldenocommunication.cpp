@@ -51,8 +51,8 @@ bool kaldenocommunication::openTransport()
 {
     ++connection;
     awaitingReference = false;
-    if (!transport->open()) {
-        openError = transport->errorString();
+    if (const auto opened = transport->open(); !opened) {
+        openError = opened.error();
         return false;
     }
     openError.clear();
