@@ -80,16 +80,16 @@ public:
     }
     ~OldPollTransport() override { close(); }
 
-    bool open() override
+    Expected<void> open() override
     {
         hid_device_info* devices = hid_enumerate(KaldenoCodec::kVendorId, KaldenoCodec::kProductId);
         if (devices != nullptr)
             fd = ::open(devices->path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
         hid_free_enumeration(devices);
         if (fd < 0)
-            return false;
+            return unexpected("no console");
         timer.start(1);
-        return true;
+        return {};
     }
     void close() override
     {
@@ -99,7 +99,6 @@ public:
         fd = -1;
     }
     bool isOpen() const override { return fd >= 0; }
-    QString errorString() const override { return QString(); }
     void setPaused(bool paused) override
     {
         if (paused)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/expected.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,13 +18,11 @@ class ConsoleTransport : public QObject
 public:
     using QObject::QObject;
 
-    // Opens the first attached console. False when there is none or it cannot be opened;
-    // errorString() then says why.
-    virtual bool open() = 0;
+    // Opens the first attached console, or says why there is none or it cannot be opened.
+    virtual Expected<void> open() = 0;
     // Closes it; reports not read yet are dropped with it. Closing a closed transport does nothing.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    virtual QString errorString() const = 0;
 
     // One input report without blocking: the number of bytes stored (at most `length`), 0 when no
     // report is waiting, -1 when the console is gone or the read failed. After -1 the transport

@@ -26,20 +26,17 @@ HidapiPollTransport::~HidapiPollTransport()
     close();
 }
 
-bool HidapiPollTransport::open()
+Expected<void> HidapiPollTransport::open()
 {
     close();
     device = hid_open(KaldenoCodec::kVendorId, KaldenoCodec::kProductId, nullptr);
-    if (device == nullptr) {
-        error = QString::fromWCharArray(hid_error(nullptr));
-        return false;
-    }
-    error.clear();
+    if (device == nullptr)
+        return unexpected(QString::fromWCharArray(hid_error(nullptr)));
     gone = false;
     hid_set_nonblocking(device, 1);
     if (!paused)
         pollTimer->start(kPollIntervalMs);
-    return true;
+    return {};
 }
 
 void HidapiPollTransport::close()

@@ -18,10 +18,9 @@ public:
     explicit HidapiPollTransport(QObject* parent = nullptr);
     ~HidapiPollTransport() override;
 
-    bool open() override;
+    Expected<void> open() override;
     void close() override;
     bool isOpen() const override { return device != nullptr; }
-    QString errorString() const override { return error; }
     int read(unsigned char* data, int length) override;
     int write(const unsigned char* data, int length) override;
     void setPaused(bool paused) override;
@@ -31,5 +30,4 @@ private:
     QTimer* pollTimer;
     bool gone = false;
     bool paused = false;
-    QString error;
 };

@@ -29,7 +29,9 @@ bool kaldenocommunication::isOpen() const
 
 bool kaldenocommunication::start()
 {
-    if (!openTransport()) {
+    const auto opened = openTransport();
+    openError = opened ? QString() : opened.error();
+    if (!opened) {
         // The owner's message cannot tell a missing console from one the user may not open (no
         // udev rule); the log can.
         qWarning().noquote() << "Console not opened:" << openError;
@@ -38,25 +40,20 @@ bool kaldenocommunication::start()
     return true;
 }
 
-bool kaldenocommunication::reopen()
+Expected<void> kaldenocommunication::reopen()
 {
     // Quiet when it fails: it is tried on every device arrival while the console is away.
-    if (!openTransport())
-        return false;
-    awaitingReference = true;
-    return true;
+    auto opened = openTransport();
+    if (opened)
+        awaitingReference = true;
+    return opened;
 }
 
-bool kaldenocommunication::openTransport()
+Expected<void> kaldenocommunication::openTransport()
 {
     ++connection;
     awaitingReference = false;
-    if (!transport->open()) {
-        openError = transport->errorString();
-        return false;
-    }
-    openError.clear();
-    return true;
+    return transport->open();
 }
 
 bool kaldenocommunication::stop()

@@ -3,6 +3,7 @@
 
 #include "core/console/kaldenocodec.h"
 #include "core/console/kaldenomessages.h"
+#include "core/expected.h"
 
 #include <QObject>
 #include <QString>
@@ -40,11 +41,11 @@ public slots:
     // Opens the console. False when there is none or it cannot be opened; the owner tells the
     // user (lastError() says why).
     bool start();
-    // Opens the console again after it was lost. As start(), except that the first switch state
-    // message received becomes the reference silently (normally the answer to the switch state
-    // request): the state from before the loss would report as presses and releases what
-    // happened while the console was away.
-    bool reopen();
+    // Opens the console again after it was lost, or says why not. As start(), except that the
+    // first switch state message received becomes the reference silently (normally the answer to
+    // the switch state request): the state from before the loss would report as presses and
+    // releases what happened while the console was away.
+    Expected<void> reopen();
     bool stop();
 
     // Each write returns 0 when the whole report went out, -1 when the link is closed or the
@@ -89,7 +90,7 @@ private slots:
 
 private:
     void handleWaitingReports();
-    bool openTransport();
+    Expected<void> openTransport();
     int writeMessage(const KaldenoCodec::Message& message);
     void emitEvent(KaldenoCodec::Event& event);
     KaldenoCodec::Events decodeReport();

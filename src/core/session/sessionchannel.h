@@ -34,11 +34,20 @@ constexpr int kSessionChannelClientTimeoutMs = 2000;
 // Clients served at once; further ones wait to be accepted until one of them is done.
 constexpr int kSessionChannelMaxClients = 8;
 
-enum class FolderCheck
+// Why a folder may not hold the lock and the channel. The kinds matter to the caller: without a
+// folder there is no start at all, while a folder others can change only costs the hand-over.
+struct FolderProblem
 {
-    Private,    // a folder of the user's that nobody else can change
-    Missing,    // no such folder, or it cannot be examined
-    NotPrivate, // somebody else's, writable by others, or not a plain folder
+    enum class Kind
+    {
+        Missing,    // no such folder, or it cannot be examined
+        NotPrivate, // somebody else's, writable by others, or not a plain folder
+    };
+
+    Kind kind;
+    QString why;
+
+    QString message() const { return why; }
 };
 
 enum class SendResult
@@ -61,8 +70,9 @@ public:
     // The folder for the session's lock and channel, made private to the user when the system's
     // way needs a folder of the program's own. Whether it may be used is for checkFolder() to say.
     virtual QString folder() const = 0;
-    // Whether the lock and the channel may be kept in `path`; when not, `why` says why.
-    virtual FolderCheck checkFolder(const QString& path, QString* why) const = 0;
+    // Whether the lock and the channel may be kept in `path`: a folder of the user's that nobody
+    // else can change.
+    virtual Expected<void, FolderProblem> checkFolder(const QString& path) const = 0;
 
     // Listens at `path`, replacing a channel left there that no program listens on any more (the
     // caller makes sure none does).
@@ -70,7 +80,7 @@ public:
 
     // Sends `line` (without its line end) to the program listening at `path` and waits up to
     // `timeoutMs` for its answer. Nobody listening is no failure but the usual answer at a first
-    // start, hence a result of three outcomes rather than an error.
+    // start, hence a result of three outcomes rather than an Expected; `why` words the refusal.
     virtual SendResult send(const QString& path, const QByteArray& line, int timeoutMs,
                             QString* why = nullptr) const = 0;
 };

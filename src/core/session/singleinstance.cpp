@@ -37,17 +37,18 @@ SingleInstance::~SingleInstance()
 
 Expected<SingleInstance::Started> SingleInstance::start(const QByteArray& request, int timeoutMs)
 {
-    QString why;
-    switch (channel->checkFolder(folder, &why)) {
-    case FolderCheck::Private:
-        break;
-    case FolderCheck::Missing:
-        return unexpected(why);
-    case FolderCheck::NotPrivate:
-        // Another account could have put a socket or a lock there, or could read what is sent.
-        return Started{Outcome::RunsAlone, why + QStringLiteral(": running without hand-over between starts")};
+    if (const auto usable = channel->checkFolder(folder); !usable) {
+        switch (usable.error().kind) {
+        case FolderProblem::Kind::Missing:
+            return unexpected(usable.error().message());
+        case FolderProblem::Kind::NotPrivate:
+            // Another account could have put a socket or a lock there, or could read what is sent.
+            return Started{Outcome::RunsAlone,
+                           usable.error().message() + QStringLiteral(": running without hand-over between starts")};
+        }
     }
 
+    QString why;
     const QByteArray line = request.trimmed();
     if (line.size() > kSessionChannelLineLimit)
         return unexpected(QStringLiteral("the request is too long to hand over (%1 bytes)").arg(line.size()));

@@ -55,8 +55,7 @@ void provideRuntimeFolder(const SessionChannel& channel)
     if (qgetenv("XDG_RUNTIME_DIR").startsWith('/'))
         return;
     const QString folder = channel.folder();
-    QString why;
-    if (channel.checkFolder(folder, &why) != FolderCheck::Private)
+    if (!channel.checkFolder(folder))
         return;
     // Qt takes a runtime folder with exactly these rights only, and says so otherwise. Where the
     // system keeps no such rights (Windows), they never match: Qt does not look there anyway.

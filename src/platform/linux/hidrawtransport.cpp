@@ -22,16 +22,15 @@ HidrawTransport::~HidrawTransport()
     close();
 }
 
-bool HidrawTransport::open()
+Expected<void> HidrawTransport::open()
 {
     close();
     hid_device_info* devices = hid_enumerate(KaldenoCodec::kVendorId, KaldenoCodec::kProductId);
     if (devices == nullptr || devices->path == nullptr) {
-        error = QStringLiteral("no device %1:%2 attached")
-                    .arg(KaldenoCodec::kVendorId, 4, 16, QLatin1Char('0'))
-                    .arg(KaldenoCodec::kProductId, 4, 16, QLatin1Char('0'));
         hid_free_enumeration(devices);
-        return false;
+        return unexpected(QStringLiteral("no device %1:%2 attached")
+                              .arg(KaldenoCodec::kVendorId, 4, 16, QLatin1Char('0'))
+                              .arg(KaldenoCodec::kProductId, 4, 16, QLatin1Char('0')));
     }
     const QString path = QString::fromLocal8Bit(devices->path);
     fd = ::open(devices->path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -39,15 +38,13 @@ bool HidrawTransport::open()
     hid_free_enumeration(devices);
     if (fd < 0) {
         // Mostly "Permission denied": the node exists but no udev rule gives it to this user.
-        error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(openErrno)));
-        return false;
+        return unexpected(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(openErrno))));
     }
-    error.clear();
     gone = false;
     notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     notifier->setEnabled(!paused);
     connect(notifier, &QSocketNotifier::activated, this, &ConsoleTransport::reportsWaiting);
-    return true;
+    return {};
 }
 
 void HidrawTransport::close()

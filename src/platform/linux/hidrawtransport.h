@@ -25,10 +25,9 @@ public:
     explicit HidrawTransport(QObject* parent = nullptr);
     ~HidrawTransport() override;
 
-    bool open() override;
+    Expected<void> open() override;
     void close() override;
     bool isOpen() const override { return fd >= 0; }
-    QString errorString() const override { return error; }
     int read(unsigned char* data, int length) override;
     int write(const unsigned char* data, int length) override;
     void setPaused(bool paused) override;
@@ -38,5 +37,4 @@ private:
     QSocketNotifier* notifier = nullptr;
     bool gone = false;
     bool paused = false;
-    QString error;
 };

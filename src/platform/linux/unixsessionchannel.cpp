@@ -204,34 +204,34 @@ QString UnixSessionChannel::folder() const
     return own;
 }
 
-FolderCheck UnixSessionChannel::checkFolder(const QString& path, QString* why) const
+Expected<void, FolderProblem> UnixSessionChannel::checkFolder(const QString& path) const
 {
     struct stat info
     {
     };
     // lstat: a link could point anywhere, into a folder that others can change.
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        *why = systemError(QStringLiteral("cannot use the folder %1").arg(path));
-        return FolderCheck::Missing;
+        return unexpected(FolderProblem{FolderProblem::Kind::Missing,
+                                        systemError(QStringLiteral("cannot use the folder %1").arg(path))});
     }
     if (!S_ISDIR(info.st_mode)) {
-        *why = QStringLiteral("%1 is not a folder").arg(path);
-        return FolderCheck::NotPrivate;
+        return unexpected(
+            FolderProblem{FolderProblem::Kind::NotPrivate, QStringLiteral("%1 is not a folder").arg(path)});
     }
     if (info.st_uid != ::geteuid()) {
-        *why = QStringLiteral("the folder %1 belongs to user id %2, not to this user (%3)")
-                   .arg(path)
-                   .arg(static_cast<qint64>(info.st_uid))
-                   .arg(static_cast<qint64>(::geteuid()));
-        return FolderCheck::NotPrivate;
+        return unexpected(FolderProblem{FolderProblem::Kind::NotPrivate,
+                                        QStringLiteral("the folder %1 belongs to user id %2, not to this user (%3)")
+                                            .arg(path)
+                                            .arg(static_cast<qint64>(info.st_uid))
+                                            .arg(static_cast<qint64>(::geteuid()))});
     }
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        *why = QStringLiteral("others may write to the folder %1 (mode %2)")
-                   .arg(path)
-                   .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
-        return FolderCheck::NotPrivate;
+        return unexpected(
+            FolderProblem{FolderProblem::Kind::NotPrivate, QStringLiteral("others may write to the folder %1 (mode %2)")
+                                                               .arg(path)
+                                                               .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'))});
     }
-    return FolderCheck::Private;
+    return {};
 }
 
 Expected<std::unique_ptr<SessionChannelServer>> UnixSessionChannel::listen(const QString& path) const

@@ -14,7 +14,7 @@ public:
     // $XDG_RUNTIME_DIR where it is set to an absolute path; otherwise a folder of the user's own in
     // the temporary folder, made with mode 0700 when it is missing.
     QString folder() const override;
-    FolderCheck checkFolder(const QString& path, QString* why) const override;
+    Expected<void, FolderProblem> checkFolder(const QString& path) const override;
     Expected<std::unique_ptr<SessionChannelServer>> listen(const QString& path) const override;
     SendResult send(const QString& path, const QByteArray& line, int timeoutMs, QString* why = nullptr) const override;
 };

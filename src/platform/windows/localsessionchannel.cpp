@@ -80,13 +80,13 @@ QString LocalSessionChannel::folder() const
     return directory;
 }
 
-FolderCheck LocalSessionChannel::checkFolder(const QString& path, QString* why) const
+Expected<void, FolderProblem> LocalSessionChannel::checkFolder(const QString& path) const
 {
     // The user's own profile folders; the pipe itself is opened to the user only.
     if (QFileInfo(path).isDir())
-        return FolderCheck::Private;
-    *why = QStringLiteral("cannot use the folder %1").arg(QDir::toNativeSeparators(path));
-    return FolderCheck::Missing;
+        return {};
+    return unexpected(FolderProblem{FolderProblem::Kind::Missing,
+                                    QStringLiteral("cannot use the folder %1").arg(QDir::toNativeSeparators(path))});
 }
 
 Expected<std::unique_ptr<SessionChannelServer>> LocalSessionChannel::listen(const QString& path) const

@@ -14,7 +14,7 @@ public:
 
     // The user's runtime location, else the temporary folder: folders of the user's own profile.
     QString folder() const override;
-    FolderCheck checkFolder(const QString& path, QString* why) const override;
+    Expected<void, FolderProblem> checkFolder(const QString& path) const override;
     Expected<std::unique_ptr<SessionChannelServer>> listen(const QString& path) const override;
     SendResult send(const QString& path, const QByteArray& line, int timeoutMs, QString* why = nullptr) const override;
 };

@@ -93,22 +93,22 @@ void tst_ConsoleTransport::cleanup()
 
 void tst_ConsoleTransport::openWithoutConsole()
 {
-    QVERIFY(!transport->open());
+    const auto missing = transport->open();
+    QVERIFY(!missing);
     QVERIFY(!transport->isOpen());
-    QVERIFY(!transport->errorString().isEmpty());
+    QVERIFY(!missing.error().isEmpty());
     QCOMPARE(read(), -1);
     QCOMPARE(transport->write(buffer.data(), 9), -1);
 
     FakeHidApi::setConsoleAttached(true);
-    QVERIFY(transport->open());
-    QVERIFY(transport->errorString().isEmpty());
+    QVERIFY(transport->open().hasValue());
     QVERIFY(FakeHidApi::isNonBlocking());
 }
 
 void tst_ConsoleTransport::reportsOneAtATimeInOrder()
 {
     FakeHidApi::setConsoleAttached(true);
-    QVERIFY(transport->open());
+    QVERIFY(transport->open().hasValue());
     QCOMPARE(read(), 0);
 
     FakeHidApi::queueInputReport(QByteArray::fromHex("08c5010000000000"));
@@ -129,7 +129,7 @@ void tst_ConsoleTransport::reportsOneAtATimeInOrder()
 void tst_ConsoleTransport::writeGoesOutWhole()
 {
     FakeHidApi::setConsoleAttached(true);
-    QVERIFY(transport->open());
+    QVERIFY(transport->open().hasValue());
     const QByteArray report = QByteArray::fromHex("00 04 02 05 02 00 00 00 00");
     const auto* bytes = reinterpret_cast<const unsigned char*>(report.constData());
     QCOMPARE(transport->write(bytes, report.size()), 9);
@@ -143,7 +143,7 @@ void tst_ConsoleTransport::writeGoesOutWhole()
 void tst_ConsoleTransport::announcesArrivalsAndStopsAfterLoss()
 {
     FakeHidApi::setConsoleAttached(true);
-    QVERIFY(transport->open());
+    QVERIFY(transport->open().hasValue());
     QSignalSpy waiting(transport.get(), &ConsoleTransport::reportsWaiting);
     FakeHidApi::queueInputReport(QByteArray::fromHex("02c6"));
     QTRY_VERIFY(waiting.count() > 0);
@@ -165,7 +165,7 @@ void tst_ConsoleTransport::announcesArrivalsAndStopsAfterLoss()
 void tst_ConsoleTransport::reopeningStartsAfresh()
 {
     FakeHidApi::setConsoleAttached(true);
-    QVERIFY(transport->open());
+    QVERIFY(transport->open().hasValue());
     FakeHidApi::queueInputReport(QByteArray::fromHex("08c5010000000000"));
     FakeHidApi::queueReadFailure();
     transport->close();
@@ -174,7 +174,7 @@ void tst_ConsoleTransport::reopeningStartsAfresh()
     QCOMPARE(read(), -1);
     FakeHidApi::queueInputReport(QByteArray::fromHex("02c6")); // while closed: nobody hears it
 
-    QVERIFY(transport->open());
+    QVERIFY(transport->open().hasValue());
     QCOMPARE(read(), 0);
     FakeHidApi::queueInputReport(QByteArray::fromHex("02c7"));
     QCOMPARE(read(), 2);
@@ -186,7 +186,7 @@ void tst_ConsoleTransport::nothingWakesTheNodeWhileIdle()
 {
     QFETCH_GLOBAL(bool, polled);
     FakeHidApi::setConsoleAttached(true);
-    QVERIFY(transport->open());
+    QVERIFY(transport->open().hasValue());
     const bool hasTimer = !transport->findChildren<QTimer*>().isEmpty();
     QCOMPARE(hasTimer, polled);
     QCOMPARE(transport->findChild<QSocketNotifier*>() != nullptr, !polled);

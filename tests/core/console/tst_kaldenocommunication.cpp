@@ -124,6 +124,12 @@ void tst_KaldenoCommunication::startWithoutConsole()
     QCOMPARE(FakeHidApi::calls().read, 0);
     QVERIFY(!link.lastError().isEmpty());
 
+    // The quiet open after a loss gives its reason back itself and leaves start()'s alone.
+    const auto reopened = link.reopen();
+    QVERIFY(!reopened);
+    QVERIFY(!reopened.error().isEmpty());
+    QVERIFY(!link.isOpen());
+
     FakeHidApi::setConsoleAttached(true);
     QVERIFY(link.start());
     QVERIFY(link.lastError().isEmpty());

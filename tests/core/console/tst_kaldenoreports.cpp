@@ -295,7 +295,7 @@ void tst_KaldenoReports::sequences()
     for (const QString& step : steps) {
         if (step == QLatin1String("restart") || step == QLatin1String("reopen")) {
             QVERIFY(link->stop());
-            QVERIFY(step == QLatin1String("restart") ? link->start() : link->reopen());
+            QVERIFY(step == QLatin1String("restart") ? link->start() : link->reopen().hasValue());
             continue;
         }
         if (step == QLatin1String("fail"))

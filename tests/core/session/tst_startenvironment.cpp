@@ -10,7 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include <sys/stat.h>
+
+// How the test has the channel judge the folder: nothing for a private one.
+using Judgement = std::optional<FolderProblem::Kind>;
 
 namespace {
 
@@ -18,16 +23,17 @@ namespace {
 class GivenFolderChannel final : public SessionChannel
 {
 public:
-    GivenFolderChannel(QString folder, FolderCheck check)
+    GivenFolderChannel(QString folder, Judgement check)
         : m_folder(std::move(folder))
         , m_check(check)
     {}
 
     QString folder() const override { return m_folder; }
-    FolderCheck checkFolder(const QString&, QString* why) const override
+    Expected<void, FolderProblem> checkFolder(const QString&) const override
     {
-        *why = QStringLiteral("as the test says");
-        return m_check;
+        if (!m_check)
+            return {};
+        return unexpected(FolderProblem{*m_check, QStringLiteral("as the test says")});
     }
     Expected<std::unique_ptr<SessionChannelServer>> listen(const QString&) const override
     {
@@ -37,12 +43,12 @@ public:
 
 private:
     QString m_folder;
-    FolderCheck m_check;
+    Judgement m_check;
 };
 
 } // namespace
 
-Q_DECLARE_METATYPE(FolderCheck)
+Q_DECLARE_METATYPE(Judgement)
 
 class tst_StartEnvironment : public QObject
 {
@@ -106,25 +112,25 @@ void tst_StartEnvironment::runtimeFolderForQt_data()
 {
     QTest::addColumn<QByteArray>("runtime"); // XDG_RUNTIME_DIR before; null for unset
     QTest::addColumn<int>("mode");
-    QTest::addColumn<FolderCheck>("check");
+    QTest::addColumn<Judgement>("check");
     QTest::addColumn<bool>("offered");
 
-    QTest::newRow("unset, private folder") << QByteArray() << 0700 << FolderCheck::Private << true;
-    QTest::newRow("relative, private folder") << QByteArray("run/user") << 0700 << FolderCheck::Private << true;
-    QTest::newRow("absolute runtime folder stays")
-        << QByteArray("/run/user/1") << 0700 << FolderCheck::Private << false;
+    QTest::newRow("unset, private folder") << QByteArray() << 0700 << Judgement() << true;
+    QTest::newRow("relative, private folder") << QByteArray("run/user") << 0700 << Judgement() << true;
+    QTest::newRow("absolute runtime folder stays") << QByteArray("/run/user/1") << 0700 << Judgement() << false;
     // Qt refuses any other mode with a warning: better none than that.
-    QTest::newRow("readable by the group") << QByteArray() << 0750 << FolderCheck::Private << false;
-    QTest::newRow("not writable") << QByteArray() << 0500 << FolderCheck::Private << false;
-    QTest::newRow("not the user's alone") << QByteArray() << 0700 << FolderCheck::NotPrivate << false;
-    QTest::newRow("missing") << QByteArray() << 0700 << FolderCheck::Missing << false;
+    QTest::newRow("readable by the group") << QByteArray() << 0750 << Judgement() << false;
+    QTest::newRow("not writable") << QByteArray() << 0500 << Judgement() << false;
+    QTest::newRow("not the user's alone")
+        << QByteArray() << 0700 << Judgement(FolderProblem::Kind::NotPrivate) << false;
+    QTest::newRow("missing") << QByteArray() << 0700 << Judgement(FolderProblem::Kind::Missing) << false;
 }
 
 void tst_StartEnvironment::runtimeFolderForQt()
 {
     QFETCH(QByteArray, runtime);
     QFETCH(int, mode);
-    QFETCH(FolderCheck, check);
+    QFETCH(Judgement, check);
     QFETCH(bool, offered);
 
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
