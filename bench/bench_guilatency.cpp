@@ -568,6 +568,7 @@ private:
     // One action: from its start until what it shows is there and has had `settleMs` to draw.
     bool measure(int action, const std::function<void()>& start, const std::function<bool()>& shown, int settleMs = 300)
     {
+        phaseStartNs = nowNs();
         phase = action;
         start();
         const bool ok = waitUntil(shown, 10000);
@@ -754,8 +755,13 @@ private:
                 }
                 const Key key = pending.front();
                 pending.erase(pending.begin());
-                if (key.phase != kNothing)
-                    program.latenciesMs[key.phase].push_back(static_cast<double>(received - key.sent) / 1e6);
+                if (key.phase == kNothing)
+                    continue;
+                program.latenciesMs[key.phase].push_back(static_cast<double>(received - key.sent) / 1e6);
+                if (lateMs > 0 && key.phase > kQuiet && (received - key.sent) / 1e6 > lateMs)
+                    std::fprintf(stderr, "late key: %s, %.2f ms, sent %.1f ms into the action\n",
+                                 kActions[key.phase].c_str(), (received - key.sent) / 1e6,
+                                 (key.sent - phaseStartNs.load()) / 1e6);
             }
             console.pump();
         }
@@ -810,6 +816,9 @@ private:
     Program& program;
     std::string preload;
     std::atomic<int>& phase;
+    // When the action now running started; keys later than `lateMs` (--late MS) are listed.
+    std::atomic<std::int64_t> phaseStartNs{0};
+    double lateMs = std::atof(std::getenv("BENCH_LATE_MS") ? std::getenv("BENCH_LATE_MS") : "0");
     QTemporaryDir home;
     ConsoleNode console;
     Recorder recorder;

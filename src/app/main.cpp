@@ -105,6 +105,11 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<SessionChannel> channel = createSessionChannel();
     StartEnvironment::provideRuntimeFolder(*channel);
+    // Nothing of the program draws with OpenGL. Without this, Qt's X11 platform loads the GL
+    // driver (Mesa, and LLVM for its software renderer) when the first window is made, the main
+    // window's first show: some 150 ms in one block, during which no console key is typed.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 
     // The windows are laid out in fixed pixels: on a high-density screen they are scaled as a
     // whole, and their pictures are drawn from the "@2x" files beside the plain ones. Both must be

@@ -18,9 +18,11 @@
 #include "gui/dialogs/dialog.h"
 #include "gui/dialogs/learner.h"
 #include "gui/dialogs/settingsdialog.h"
+#include "gui/firstshowwarmup.h"
 #include "gui/focuspresets.h"
 #include "gui/mappinginuse.h"
 #include "gui/presetopener.h"
+#include "gui/reportpump.h"
 #include "gui/runend.h"
 #include "gui/startupreport.h"
 #include "gui/statusreporter.h"
@@ -60,7 +62,7 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
 {
     // The form is built when the window is first shown (buildForm()): a program that spends its
     // day in the tray need not lay out the text of 200 widgets, which alone starts the font system.
-    setWindowIcon(iconLoadedOnFirstUse(QStringLiteral(":/resources/ico/KaldenoKeyboardIcon256x256.ico")));
+    setWindowIcon(iconLoadedOnFirstUse(QString::fromLatin1(kWindowIconFile)));
 
     desktop = new DesktopIntegration(this, trayHost ? trayHost.release() : new SystemTrayHost);
     connect(desktop, &DesktopIntegration::exitRequested, this, &MainWindow::exitProgram);
@@ -168,15 +170,20 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
 
 void MainWindow::buildForm()
 {
-    if (ui != nullptr)
+    if (ui != nullptr || buildingForm)
         return;
     // The form names the window's title, which by now may name the preset read at start.
     const QString title = windowTitle();
-    ui = new Ui::MainWindow;
-    ui->setupUi(this);
+    // Report slots see no form until it is complete; fonts and icon are readied off this thread.
+    buildingForm = true;
+    warmUpForFirstShow(*this);
+    auto* form = new Ui::MainWindow;
+    form->setupUi(this);
     setWindowTitle(title);
     // After the form: its widgets' own fonts (the bold captions) stand under the window's sheet.
     setStyleSheet(QStringLiteral("MainWindow {background-image: url(:/resources/png/EmptyBackground.png);}"));
+    ui = form;
+    buildingForm = false;
 
     ui->groupBox_5->hide();
     ui->groupBox_6->hide();
@@ -239,7 +246,8 @@ QSystemTrayIcon* MainWindow::systemTrayIcon() const
 
 void MainWindow::setVisible(bool visible)
 {
-    // Before Qt polishes the window for showing.
+    // Reports go through while the form is built, before Qt polishes the window for showing.
+    const ReportPump reports(visible ? console : nullptr);
     if (visible)
         buildForm();
     QMainWindow::setVisible(visible);
@@ -274,6 +282,9 @@ void MainWindow::openPresetFile(const QString& filename)
 
 void MainWindow::showWindow()
 {
+    // Making the native window asks for the icon, which the form's build readies.
+    const ReportPump reports(console);
+    buildForm();
     // show() alone leaves a minimised window minimised and a buried one buried.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
@@ -329,8 +340,7 @@ void MainWindow::actionReset()
         return;
     }
     database->reset();
-    // The empty mapping is no file's: Save must ask for a name rather than overwrite the file
-    // just saved (often the user's backup).
+    // The empty mapping is no file's: Save asks for a name, never overwrites the last (a backup).
     preset->forgetFile();
     setWindowTitle(QString::fromLatin1(kKeyweaveApplicationName));
     userChoseMapping();
@@ -538,8 +548,7 @@ void MainWindow::updateVirtualKeyboardMappingView()
 
 void MainWindow::on_radioButton_control_toggled(bool checked)
 {
-    // The USB channel group is never offered (its selector stays hidden and the database
-    // holds no entries for those sources), so only the control module rows are shown.
+    // The USB channel group is never offered (no selector, no entries): control module rows only.
     if (checked)
         showMapping();
 }
@@ -590,7 +599,9 @@ void MainWindow::openEditor(int databaseindex)
 {
     const bool pluginSelected = display.pluginIndex != 0;
     const MappingInUse::Scope scope(mappingInUse);
+    ReportPump reports(console);
     Dialog editor(this, databaseindex, database, &currentPlugin, pluginSelected);
+    reports.showModalAndStop(editor);
     connect(&editor, &Dialog::recordingChanged, feedback, &ConsoleFeedback::setKeysSuppressed);
     editor.exec();
 }
@@ -612,8 +623,7 @@ void MainWindow::on_pushButton_learn_clicked()
     activeLearner = nullptr;
     focusPresets->setLearnerActive(false);
     if (result != QDialog::Accepted) {
-        // Rewrites every switch LED from the mapping, which ends the blinking; the
-        // unsaved-changes mark stays as it is.
+        // Rewrites every switch LED from the mapping, ending the blinking; the unsaved mark stays.
         database->setModified(database->isModified());
     }
     delete learn;
@@ -651,8 +661,10 @@ void MainWindow::writeApplicationSettings()
 void MainWindow::open_settings_dialog()
 {
     const MappingInUse::Scope scope(mappingInUse);
+    ReportPump reports(console);
     SettingsDialog dialog(this, preset);
     dialog.setFocusSettings(focusPresets->settings(), focusPresets->watcher());
+    reports.showModalAndStop(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     applyKeyboardLayout(*keyInjector, dialog.keyboardLayout());
@@ -663,6 +675,8 @@ void MainWindow::open_settings_dialog()
 
 void MainWindow::showAbout()
 {
+    ReportPump reports(console);
     AboutDialog about(nullptr);
+    reports.showModalAndStop(about);
     about.exec();
 }

@@ -230,6 +230,8 @@ private:
     // Quick learn, while it runs: it shows its own LEDs on the console.
     learner* activeLearner = nullptr;
     bool settingsProblemReported = false;
+    // buildForm() is running: a report slot that shows the window must not build a second form.
+    bool buildingForm = false;
     // Counts the preset files read or written, to see whether a dialog read one.
     int presetAnnouncements = 0;
 };

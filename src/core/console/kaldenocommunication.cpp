@@ -107,6 +107,12 @@ int kaldenocommunication::kaldeno_switch_change_request()
     return writeMessage(KaldenoCodec::switchStateRequest());
 }
 
+void kaldenocommunication::letWaitingReportsThrough()
+{
+    if (!handlingReports)
+        timerhandler();
+}
+
 void kaldenocommunication::timerhandler()
 {
     if (!transport->isOpen())

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTimer>
 
 Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, PluginFile* plugin, bool pluginSelected)
@@ -42,10 +43,15 @@ Dialog::Dialog(QWidget* parent, int databaseindex, CDatabase* mappingDatabase, P
     const QList<QComboBox*> keySelectors{ui->comboBox_SrcPressKey1, ui->comboBox_SrcPressKey2,
                                          ui->comboBox_SrcPressKey3, ui->comboBox_SrcRelKey1,
                                          ui->comboBox_SrcRelKey2,   ui->comboBox_SrcRelKey3};
-    for (QComboBox* selector : keySelectors) {
-        for (int key = 0; key < Ckeycodes::kKeyCount; ++key)
-            selector->addItem(database->keyName(key));
-    }
+    // One list of the keys behind the six selectors: filling six lists of them item by item was
+    // most of the editor's opening, in one block that no console report could pass.
+    QStringList keyNames;
+    keyNames.reserve(Ckeycodes::kKeyCount);
+    for (int key = 0; key < Ckeycodes::kKeyCount; ++key)
+        keyNames << database->keyName(key);
+    auto* keys = new QStringListModel(keyNames, this);
+    for (QComboBox* selector : keySelectors)
+        selector->setModel(keys);
 
     const bool usePlugin = pluginSelected && currentPlugin != nullptr;
     const QStringList functions = usePlugin ? PluginReader::functionDescriptions(*currentPlugin) : QStringList();

@@ -3,6 +3,7 @@
 
 #include "core/focus/focuswatcher.h"
 #include "gui/cpreset.h"
+#include "gui/offthreadwork.h"
 #include "platform/keyinjectorfactory.h"
 
 #include "ui_settingsdialog.h"
@@ -31,7 +32,10 @@ SettingsDialog::SettingsDialog(QWidget* parent, CPreset* presets)
     // Automatic first, then the installed layouts; a stored layout that is no longer installed
     // stays listed, by its name, so that OK keeps it.
     ui->comboBox_keyboardLayout->addItem(tr("Automatic"), QString());
-    for (const KeyboardLayoutOption& option : installedKeyboardLayouts())
+    // Reading the layouts' catalogue takes milliseconds: off the GUI thread, with keys flowing.
+    QVector<KeyboardLayoutOption> layouts;
+    runOffTheGuiThread([&layouts]() { layouts = installedKeyboardLayouts(); });
+    for (const KeyboardLayoutOption& option : qAsConst(layouts))
         ui->comboBox_keyboardLayout->addItem(QStringLiteral("%1 (%2)").arg(option.description, option.name),
                                              option.name);
     const QString layout = storedKeyboardLayout();

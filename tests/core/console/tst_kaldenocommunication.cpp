@@ -63,6 +63,8 @@ private slots:
     void failedReadEndsInStop();
     void nestedLoopLetsNoReportIn_data();
     void nestedLoopLetsNoReportIn();
+    void waitingReportsLetThroughOutsideHandlingOnly_data() { nestedLoopLetsNoReportIn_data(); }
+    void waitingReportsLetThroughOutsideHandlingOnly();
 };
 
 void tst_KaldenoCommunication::init()
@@ -374,6 +376,38 @@ void tst_KaldenoCommunication::nestedLoopLetsNoReportIn()
     QSignalSpy steps(link.get(), &kaldenocommunication::encoder_increment);
     FakeHidApi::queueInputReport({0x02, 0xC6});
     QTRY_COMPARE(steps.count(), 1);
+}
+
+// Long work on the GUI thread asks the link for the reports waiting meanwhile; inside a report's
+// own handling the next report still waits for that one to be done.
+void tst_KaldenoCommunication::waitingReportsLetThroughOutsideHandlingOnly()
+{
+    QFETCH(bool, polled);
+    FakeHidApi::setConsoleAttached(true);
+    const std::unique_ptr<kaldenocommunication> link = makeLink(polled);
+    QVERIFY(link->start());
+    QSignalSpy steps(link.get(), &kaldenocommunication::encoder_increment);
+
+    // Without the event loop's turn.
+    FakeHidApi::queueInputReport({0x02, 0xC6});
+    link->letWaitingReportsThrough();
+    QCOMPARE(steps.count(), 1);
+    QVERIFY(!FakeHidApi::inputWaiting());
+
+    int stepsInsidePress = -1;
+    bool waitingInsidePress = false;
+    connect(link.get(), &kaldenocommunication::switch_pressed, this, [&](int) {
+        FakeHidApi::queueInputReport({0x02, 0xC6});
+        link->letWaitingReportsThrough();
+        stepsInsidePress = steps.count();
+        waitingInsidePress = FakeHidApi::inputWaiting();
+    });
+    FakeHidApi::queueInputReport({0x08, 0xC5, 0x01, 0, 0, 0, 0, 0});
+    link->letWaitingReportsThrough();
+    QCOMPARE(stepsInsidePress, 1);
+    QVERIFY(waitingInsidePress);
+    // Its turn comes after the press, as the report's arrival would have it.
+    QTRY_COMPARE(steps.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_KaldenoCommunication)
