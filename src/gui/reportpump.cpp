@@ -33,13 +33,16 @@ ReportPump::~ReportPump()
 
 void ReportPump::letThroughNow()
 {
-    ReportPump* pump = innermost;
-    if (pump == nullptr || pump->lettingThrough || !pump->console->isOpen())
-        return;
-    pump->lettingThrough = true;
-    pump->console->letWaitingReportsThrough();
-    pump->lettingThrough = false;
-    pump->sinceLastLook.restart();
+    if (innermost != nullptr)
+        innermost->letThrough();
+}
+
+void ReportPump::letThrough()
+{
+    // Inside a report's own handling the link reads nothing: its slots may send events here.
+    if (console != nullptr && console->isOpen())
+        console->letWaitingReportsThrough();
+    sinceLastLook.restart();
 }
 
 void ReportPump::showModalAndStop(QDialog& dialog)
@@ -61,13 +64,9 @@ void ReportPump::stop()
 
 bool ReportPump::eventFilter(QObject* watched, QEvent* event)
 {
-    // Not inside painting, and not again while a report's slots run.
-    if (!lettingThrough && event->type() != QEvent::Paint && event->type() != QEvent::UpdateRequest &&
-        sinceLastLook.nsecsElapsed() >= kLookIntervalNs && console->isOpen()) {
-        lettingThrough = true;
-        console->letWaitingReportsThrough();
-        lettingThrough = false;
-        sinceLastLook.restart();
-    }
+    // Not inside painting.
+    if (event->type() != QEvent::Paint && event->type() != QEvent::UpdateRequest &&
+        sinceLastLook.nsecsElapsed() >= kLookIntervalNs)
+        letThrough();
     return QObject::eventFilter(watched, event);
 }

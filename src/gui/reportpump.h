@@ -37,9 +37,9 @@ protected:
 
 private:
     void stop();
+    void letThrough();
 
     kaldenocommunication* console; // null once stopped
     QElapsedTimer sinceLastLook;
-    bool lettingThrough = false;
     ReportPump* outer = nullptr; // the pump this one stands inside of, if any
 };
