@@ -537,6 +537,14 @@ public:
         // Settled in the tray before anything is measured.
         waitUntil([this] { return user.trayIcon(pid).id != 0; }, 10000);
         sleepMs(500);
+        // BENCH_PERF_DIR: the program's stacks under perf for the whole session, on the clock the
+        // late keys are listed with, to see what held each of them.
+        if (const char* perfDir = std::getenv("BENCH_PERF_DIR")) {
+            const std::string out = std::string(perfDir) + "/" + program.name + "-" + std::to_string(pid) + ".data";
+            perf = spawn({"perf", "record", "-k", "CLOCK_MONOTONIC", "-F", "2000", "--call-graph", "dwarf,16384", "-p",
+                          std::to_string(pid), "-o", out});
+            sleepMs(1000);
+        }
 
         std::atomic<bool> done{false};
         bool actionsOk = true;
@@ -549,6 +557,10 @@ public:
         phase = kNothing;
         runFloor(floorFd, floorRounds);
         program.wrong += recorder.wrong;
+        if (perf > 0) {
+            kill(perf, SIGINT);
+            waitpid(perf, nullptr, 0);
+        }
         stop(pid);
         return actionsOk;
     }
@@ -759,9 +771,9 @@ private:
                     continue;
                 program.latenciesMs[key.phase].push_back(static_cast<double>(received - key.sent) / 1e6);
                 if (lateMs > 0 && key.phase > kQuiet && (received - key.sent) / 1e6 > lateMs)
-                    std::fprintf(stderr, "late key: %s, %.2f ms, sent %.1f ms into the action\n",
+                    std::fprintf(stderr, "late key: %s, %.2f ms, sent %.1f ms into the action, at %.6f s\n",
                                  kActions[key.phase].c_str(), (received - key.sent) / 1e6,
-                                 (key.sent - phaseStartNs.load()) / 1e6);
+                                 (key.sent - phaseStartNs.load()) / 1e6, key.sent / 1e9);
             }
             console.pump();
         }
@@ -824,6 +836,7 @@ private:
     Recorder recorder;
     User user;
     pid_t pid = -1;
+    pid_t perf = -1;
     Window mainWindow = 0;
     std::string work;
     std::string presetPath;
