@@ -2,6 +2,7 @@
 #include "gui/firstshowwarmup.h"
 
 #include "gui/offthreadwork.h"
+#include "gui/readymemory.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -12,13 +13,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <algorithm>
-#include <memory>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
 // What the main window's first show decodes and converts at a device pixel ratio of 1: the
@@ -27,28 +21,6 @@ namespace {
 constexpr std::size_t kFirstShowImageBytes = std::size_t(8) << 20;
 
 } // namespace
-
-void readyImageMemory(std::size_t bytes)
-{
-#if defined(__GLIBC__)
-    // Blocks up to 32 MiB come from the heap, not from a mapping of their own that goes back to the
-    // system when freed; the heap's free top is given back only beyond 64 MiB.
-    static const bool kept = mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
-    if (!kept)
-        return;
-    bytes = std::min(bytes, std::size_t(24) << 20);
-    // Taken and freed on this thread, so that the pages stay in this thread's heap; written by the
-    // worker, which is where the page faults fall.
-    std::unique_ptr<char[]> block(new char[bytes]);
-    volatile char* pages = block.get();
-    runOffTheGuiThread([pages, bytes]() {
-        for (std::size_t at = 0; at < bytes; at += 4096)
-            pages[at] = 0;
-    });
-#else
-    Q_UNUSED(bytes);
-#endif
-}
 
 void warmUpForFirstShow(QWidget& window)
 {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cstddef>
-
 class QWidget;
 
 // The main window's icon: an .ico of six sizes, which the window system asks for all at once.
@@ -17,13 +15,6 @@ inline constexpr char kWindowIconFile[] = ":/resources/ico/KaldenoKeyboardIcon25
 // into images of its own, which then become `window`'s icon.
 //
 // It also readies the memory the first show's pictures take (the window's background alone is
-// 2.3 MiB once decoded and as much again converted for the screen), see readyImageMemory().
+// 2.3 MiB once decoded and as much again converted for the screen), see readyImageMemory()
+// (gui/readymemory.h).
 void warmUpForFirstShow(QWidget& window);
-
-// Memory new to the process costs a page fault per 4 KiB page when it is first written: some 13 µs
-// each on the virtual machines Keyweave is measured on, so 8 ms for one picture of the window's
-// size, in a block no console report can pass. With the C library of GNU systems this keeps large
-// freed blocks in the process for the next picture instead of handing each back to the system
-// (at most 64 MiB kept), and has a worker write `bytes` of the heap once, outside the GUI thread,
-// while reports go through (runOffTheGuiThread()). Elsewhere it does nothing.
-void readyImageMemory(std::size_t bytes);

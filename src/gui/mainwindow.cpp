@@ -22,6 +22,7 @@
 #include "gui/focuspresets.h"
 #include "gui/mappinginuse.h"
 #include "gui/presetopener.h"
+#include "gui/readymemory.h"
 #include "gui/reportpump.h"
 #include "gui/runend.h"
 #include "gui/startupreport.h"
@@ -248,8 +249,10 @@ void MainWindow::setVisible(bool visible)
 {
     // Reports go through while the form is built, before Qt polishes the window for showing.
     const ReportPump reports(visible ? console : nullptr);
-    if (visible)
+    if (visible) {
         buildForm();
+        readyBackingStore(*this);
+    }
     QMainWindow::setVisible(visible);
 }
 

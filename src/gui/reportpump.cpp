@@ -2,6 +2,7 @@
 #include "gui/reportpump.h"
 
 #include "core/console/kaldenocommunication.h"
+#include "gui/readymemory.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -48,6 +49,7 @@ void ReportPump::letThrough()
 void ReportPump::showModalAndStop(QDialog& dialog)
 {
     dialog.setWindowModality(Qt::ApplicationModal);
+    readyBackingStore(dialog);
     dialog.show();
     stop();
 }
