@@ -4,6 +4,7 @@
 #include "gui/offthreadwork.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -48,7 +49,10 @@ void readyImageMemory(std::size_t bytes)
 
 void readyBackingStore(QWidget& window)
 {
-    if (!window.isWindow())
+    // X11's and the test platform's stores hold their picture from resize() on; others, as
+    // Wayland's, take a buffer only when painting begins and have none to hand out before.
+    const QString platform = QGuiApplication::platformName();
+    if (!window.isWindow() || (platform != QLatin1String("xcb") && platform != QLatin1String("offscreen")))
         return;
     window.winId();
     QBackingStore* store = window.backingStore();

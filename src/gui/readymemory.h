@@ -18,6 +18,7 @@ void readyImageMemory(std::size_t bytes);
 // Gives `window` (a top-level widget) its backing store at its present size, if it has none of that
 // size yet, and has a worker write the store's pages once: otherwise the first paint does, in one
 // block (580 faults for the main window). The window keeps the store while its size stays; shown
-// at another size, it has one made anew, as without this. Where the platform hands out its buffer
-// only when painting starts, this does nothing.
+// at another size, it has one made anew, as without this. On platforms other than X11 (and the
+// tests' offscreen one) it does nothing: Wayland's, for one, hands out a buffer only when painting
+// starts.
 void readyBackingStore(QWidget& window);
