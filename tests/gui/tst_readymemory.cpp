@@ -21,7 +21,7 @@ long faultsOfThisThread()
 
 // The faults of making and filling a picture of 6.1 MiB, as decoding the main window's background
 // and converting it for the screen do together; larger than any block freed before it here.
-long faultsOfOnePicture()
+[[maybe_unused]] long faultsOfOnePicture()
 {
     const long before = faultsOfThisThread();
     QImage picture(1600, 1000, QImage::Format_RGB32);
@@ -30,7 +30,7 @@ long faultsOfOnePicture()
 }
 
 // The faults of showing and first painting a window of the main window's size.
-long faultsOfFirstPaint(bool readied)
+[[maybe_unused]] long faultsOfFirstPaint(bool readied)
 {
     QWidget window;
     window.resize(1024, 580);
