@@ -40,8 +40,9 @@ void ReportPump::letThroughNow()
 
 void ReportPump::letThrough()
 {
-    // Inside a report's own handling the link reads nothing: its slots may send events here.
-    if (console != nullptr && console->isOpen())
+    // The link reads nothing while it is closed or inside a report's own handling, whose slots
+    // may send events here.
+    if (console != nullptr)
         console->letWaitingReportsThrough();
     sinceLastLook.restart();
 }

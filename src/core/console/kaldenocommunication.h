@@ -35,8 +35,8 @@ public:
 
     bool isOpen() const;
     // Handles the reports waiting now, as their arrival would, one at a time and in order. For
-    // long work on the GUI thread (building a form), so that a key does not wait for it. Inside a
-    // report's own handling it reads nothing: the reports wait until that report is done.
+    // long work on the GUI thread (building a form), so that a key does not wait for it. Closed, or
+    // inside a report's own handling, it reads nothing: the reports wait until that report is done.
     void letWaitingReportsThrough();
     // Why the last start() failed (may be empty); empty after a successful start.
     QString lastError() const { return openError; }

@@ -379,7 +379,7 @@ void tst_KaldenoCommunication::nestedLoopLetsNoReportIn()
 }
 
 // Long work on the GUI thread asks the link for the reports waiting meanwhile; inside a report's
-// own handling the next report still waits for that one to be done.
+// own handling the next report still waits for that one to be done, and a closed link reads none.
 void tst_KaldenoCommunication::waitingReportsLetThroughOutsideHandlingOnly()
 {
     QFETCH(bool, polled);
@@ -408,6 +408,12 @@ void tst_KaldenoCommunication::waitingReportsLetThroughOutsideHandlingOnly()
     QVERIFY(waitingInsidePress);
     // Its turn comes after the press, as the report's arrival would have it.
     QTRY_COMPARE(steps.count(), 2);
+
+    // A closed link reads nothing.
+    QVERIFY(link->stop());
+    FakeHidApi::queueInputReport({0x02, 0xC6});
+    link->letWaitingReportsThrough();
+    QCOMPARE(steps.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_KaldenoCommunication)
