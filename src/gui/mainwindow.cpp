@@ -21,6 +21,7 @@
 #include "gui/firstshowwarmup.h"
 #include "gui/focuspresets.h"
 #include "gui/mappinginuse.h"
+#include "gui/paintonceonshow.h"
 #include "gui/presetopener.h"
 #include "gui/readymemory.h"
 #include "gui/reportpump.h"
@@ -64,6 +65,8 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     // The form is built when the window is first shown (buildForm()): a program that spends its
     // day in the tray need not lay out the text of 200 widgets, which alone starts the font system.
     setWindowIcon(iconLoadedOnFirstUse(QString::fromLatin1(kWindowIconFile)));
+    // Each of the program's windows, this one, the dialogs and the boxes, painted once as it shows.
+    QCoreApplication::instance()->installEventFilter(new PaintOnceOnShow(this));
 
     desktop = new DesktopIntegration(this, trayHost ? trayHost.release() : new SystemTrayHost);
     connect(desktop, &DesktopIntegration::exitRequested, this, &MainWindow::exitProgram);

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gui/paintonceonshow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// What the updates posted for `window`'s widgets would have marked, marked at once: all of it.
+void takeOverPostedUpdates(QWidget& window)
+{
+    window.update();
+    QCoreApplication::removePostedEvents(&window, QEvent::UpdateLater);
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(widget, QEvent::UpdateLater);
+}
+
+} // namespace
+
+PaintOnceOnShow::PaintOnceOnShow(QObject* parent)
+    : QObject(parent)
+{}
+
+bool PaintOnceOnShow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && !awaitingExpose.contains(widget))
+            awaitingExpose.append(widget);
+    } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
+        for (int i = 0; i < awaitingExpose.size(); ++i) {
+            QWidget* window = awaitingExpose.at(i);
+            if (window == nullptr || window->windowHandle() == watched) {
+                awaitingExpose.removeAt(i--);
+                if (window != nullptr && window->isVisible())
+                    takeOverPostedUpdates(*window);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
