@@ -26,6 +26,7 @@
 #include "gui/readymemory.h"
 #include "gui/reportpump.h"
 #include "gui/runend.h"
+#include "gui/secondarywindowicons.h"
 #include "gui/startupreport.h"
 #include "gui/statusreporter.h"
 #include "gui/systemtrayhost.h"
@@ -65,8 +66,10 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<KeyInjector> injector, s
     // The form is built when the window is first shown (buildForm()): a program that spends its
     // day in the tray need not lay out the text of 200 widgets, which alone starts the font system.
     setWindowIcon(iconLoadedOnFirstUse(QString::fromLatin1(kWindowIconFile)));
-    // Each of the program's windows, this one, the dialogs and the boxes, painted once as it shows.
+    // Each of the program's windows, this one, the dialogs and the boxes, painted once as it shows;
+    // those without an icon of their own hand the window system a small one.
     QCoreApplication::instance()->installEventFilter(new PaintOnceOnShow(this));
+    QCoreApplication::instance()->installEventFilter(new SecondaryWindowIcons(this));
 
     desktop = new DesktopIntegration(this, trayHost ? trayHost.release() : new SystemTrayHost);
     connect(desktop, &DesktopIntegration::exitRequested, this, &MainWindow::exitProgram);
