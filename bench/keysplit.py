@@ -8,7 +8,10 @@ shows: the benchmark with BENCH_LATE_MS set (every key above it is listed with t
 sent), beside `perf record -k CLOCK_MONOTONIC -e probe_keyweave:kwkeys -a`, then
 
     perf script -i probes.data -F time,event > probes.txt
-    bench/keysplit.py bench.err probes.txt
+    bench/keysplit.py bench.err probes.txt [PROBE]
+
+With --before, probe the older build too under another name (kwkeysold, say) and give the name
+as PROBE to split its keys; by default the probe is kwkeys.
 """
 import re
 import sys
@@ -18,8 +21,9 @@ from collections import defaultdict
 late = re.compile(r'late key: (.+), ([\d.]+) ms, sent ([\d.]+) ms into the action, at ([\d.]+) s')
 
 
-def main(bench_err, probes_txt):
-    handed = sorted(float(m.group(1)) for m in re.finditer(r'([\d.]+):\s+probe_keyweave:kwkeys', open(probes_txt).read()))
+def main(bench_err, probes_txt, probe='kwkeys'):
+    pattern = r'([\d.]+):\s+probe_keyweave:%s\b' % re.escape(probe)
+    handed = sorted(float(m.group(1)) for m in re.finditer(pattern, open(probes_txt).read()))
     per_action = defaultdict(list)
     for line in open(bench_err):
         m = late.search(line)
@@ -40,6 +44,6 @@ def main(bench_err, probes_txt):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 3:
-        sys.exit('usage: keysplit.py <bench stderr> <perf script output>')
-    main(sys.argv[1], sys.argv[2])
+    if len(sys.argv) not in (3, 4):
+        sys.exit('usage: keysplit.py <bench stderr> <perf script output> [probe]')
+    main(*sys.argv[1:])
