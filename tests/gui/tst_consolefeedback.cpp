@@ -12,6 +12,7 @@
 #include "gui/widgets/keyweaveresources.h"
 #include "gui/widgets/qled.h"
 #include "modaldialogs.h"
+#include "paintcounter.h"
 #include "recordingkeyinjector.h"
 
 #include <QKeyEvent>
@@ -89,20 +90,6 @@ const QStringList kUsbButtons = {
     QStringLiteral("pushButton_faderstart_2"), QStringLiteral("pushButton_on_2"), QStringLiteral("pushButton_cue_2"),
     QStringLiteral("pushButton_faderstart_3"), QStringLiteral("pushButton_on_3"), QStringLiteral("pushButton_cue_3"),
     QStringLiteral("pushButton_faderstart_4"), QStringLiteral("pushButton_on_4"), QStringLiteral("pushButton_cue_4"),
-};
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
 };
 
 } // namespace

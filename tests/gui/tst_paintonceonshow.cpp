@@ -3,6 +3,7 @@
 // updates Qt posted while showing it.
 #include "gui/paintonceonshow.h"
 #include "ownxserver.h"
+#include "paintcounter.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -17,21 +18,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 constexpr int kLabels = 6;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/widgets/qled.h"
+#include "paintcounter.h"
 
 #include <QPainter>
 #include <QRegularExpression>
@@ -56,21 +57,6 @@ int maxChannelDifference(const QImage& a, const QImage& b)
     }
     return worst;
 }
-
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
