@@ -8,13 +8,22 @@
 
 namespace {
 
+// Takes back the updates posted for `widget` and the widgets within it, but not for the windows
+// of its own it holds (a dialog of the main window): those are painted by their own exposes.
+void takeBackPostedUpdates(QWidget& widget)
+{
+    QCoreApplication::removePostedEvents(&widget, QEvent::UpdateLater);
+    for (QObject* child : widget.children()) {
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            takeBackPostedUpdates(*static_cast<QWidget*>(child));
+    }
+}
+
 // What the updates posted for `window`'s widgets would have marked, marked at once: all of it.
 void takeOverPostedUpdates(QWidget& window)
 {
     window.update();
-    QCoreApplication::removePostedEvents(&window, QEvent::UpdateLater);
-    for (QWidget* widget : window.findChildren<QWidget*>())
-        QCoreApplication::removePostedEvents(widget, QEvent::UpdateLater);
+    takeBackPostedUpdates(window);
 }
 
 } // namespace

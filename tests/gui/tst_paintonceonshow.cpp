@@ -6,6 +6,7 @@
 #include "paintcounter.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
@@ -21,25 +22,38 @@ namespace {
 
 constexpr int kLabels = 6;
 
+struct Paints
+{
+    int window = -1; // of the window's `kLabels` labels
+    int dialog = -1; // of a label shown meanwhile in an open dialog of the window
+};
+
 // Shows a window of `kLabels` labels as the program shows its windows in the X session: from a
 // handler of the event loop, while an event from the X server already waits, and taking long
 // enough that the server's expose of the new window comes in before the handler returns. The
 // loop then hands out the X events, the expose among them, before the events Qt posted while
-// showing. Returns the labels' paint events once all is drawn.
-int paintsOfOneShow()
+// showing. A dialog of the window is open meanwhile, and a label in it shown with the window.
+Paints paintsOfOneShow()
 {
     QWidget other;
     other.resize(40, 40);
     other.show();
-    if (!QTest::qWaitForWindowExposed(&other))
-        return -1;
-
     QWidget window;
+    QDialog dialog(&window);
+    dialog.resize(100, 60);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&other) || !QTest::qWaitForWindowExposed(&dialog))
+        return Paints();
+    auto* dialogLabel = new QLabel(QStringLiteral("shown later"), &dialog);
+    dialogLabel->hide();
+    PaintCounter inDialog;
+    dialogLabel->installEventFilter(&inDialog);
+
     auto* layout = new QVBoxLayout(&window);
-    PaintCounter counter;
+    PaintCounter inWindow;
     for (int i = 0; i < kLabels; ++i) {
         auto* label = new QLabel(QStringLiteral("label %1").arg(i), &window);
-        label->installEventFilter(&counter);
+        label->installEventFilter(&inWindow);
         layout->addWidget(label);
     }
 
@@ -47,7 +61,7 @@ int paintsOfOneShow()
     // the show below runs.
     Display* client = XOpenDisplay(nullptr);
     if (client == nullptr)
-        return -1;
+        return Paints();
     const Atom property = XInternAtom(client, "KEYWEAVE_TEST", False);
     bool shown = false;
     QTimer::singleShot(0, [&]() {
@@ -57,6 +71,7 @@ int paintsOfOneShow()
         QThread::msleep(50);
         QTimer::singleShot(0, [&]() {
             window.show();
+            dialogLabel->show();
             QThread::msleep(100);
             shown = true;
         });
@@ -64,9 +79,9 @@ int paintsOfOneShow()
     const bool exposed = QTest::qWaitFor([&]() { return shown; }) && QTest::qWaitForWindowExposed(&window);
     XCloseDisplay(client);
     if (!exposed)
-        return -1;
+        return Paints();
     QTest::qWait(300);
-    return counter.paints;
+    return Paints{inWindow.paints, inDialog.paints};
 }
 
 } // namespace
@@ -90,11 +105,16 @@ void tst_PaintOnceOnShow::windowShownIsPaintedOnce()
 {
     // Without the filter each label is painted for the expose and again for Qt's posted updates:
     // the order this test sets up does happen here.
-    QCOMPARE(paintsOfOneShow(), 2 * kLabels);
+    const Paints plain = paintsOfOneShow();
+    QCOMPARE(plain.window, 2 * kLabels);
+    QCOMPARE(plain.dialog, 1);
 
+    // With it, once; the dialog, a window of its own, keeps its update.
     const auto filter = std::make_unique<PaintOnceOnShow>();
     QCoreApplication::instance()->installEventFilter(filter.get());
-    QCOMPARE(paintsOfOneShow(), kLabels);
+    const Paints once = paintsOfOneShow();
+    QCOMPARE(once.window, kLabels);
+    QCOMPARE(once.dialog, 1);
 }
 
 QTEST_MAIN(tst_PaintOnceOnShow)
