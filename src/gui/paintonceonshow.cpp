@@ -39,13 +39,14 @@ bool PaintOnceOnShow::eventFilter(QObject* watched, QEvent* event)
         if (widget->isWindow() && !awaitingExpose.contains(widget))
             awaitingExpose.append(widget);
     } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
+        awaitingExpose.removeAll(nullptr); // windows deleted since they showed
         for (int i = 0; i < awaitingExpose.size(); ++i) {
-            QWidget* window = awaitingExpose.at(i);
-            if (window == nullptr || window->windowHandle() == watched) {
-                awaitingExpose.removeAt(i--);
-                if (window != nullptr && window->isVisible())
-                    takeOverPostedUpdates(*window);
-            }
+            if (awaitingExpose.at(i)->windowHandle() != watched)
+                continue;
+            QWidget* window = awaitingExpose.takeAt(i);
+            if (window->isVisible())
+                takeOverPostedUpdates(*window);
+            break;
         }
     }
     return QObject::eventFilter(watched, event);
